@@ -1,0 +1,49 @@
+// The data-set database: where "qr.bd" lies, the test of its presence, its one table, the
+// connection guard with the program's "NOCASE" collation, and the texts of SQLite's result
+// codes and of the system's last error.
+#pragma once
+
+#include <string>
+
+#include "platform/Types.h"
+
+struct sqlite3;
+
+// The exact statement that creates the table (327 bytes).
+extern const char* const kCreateTableSql;
+
+// The system's folder for shared application data, without a trailing separator; the empty
+// text when there is none.
+UnicodeString GetCommonDataFolder();
+// <common folder>/Klemvarto/Pixmarko/ (with its trailing separator).
+UnicodeString DataFolder();
+// <data folder>qr.bd
+UnicodeString DatabasePath();
+// The file counts as present when its attributes can be read and it has the archive attribute
+// (a regular file on this system).
+bool DatabaseFilePresent(const UnicodeString& path);
+
+// Opens the file into *member for one operation and installs "NOCASE"; the destructor closes
+// exactly the connection it opened. Throws std::runtime_error with SQLite's message when the
+// open fails (nothing is left open then).
+class TConexionSQLite {
+ public:
+  TConexionSQLite(const std::string& path, sqlite3** member);
+  ~TConexionSQLite();
+  TConexionSQLite(const TConexionSQLite&) = delete;
+  TConexionSQLite& operator=(const TConexionSQLite&) = delete;
+
+ private:
+  sqlite3* db_;
+};
+
+// The collation "NOCASE": the user's locale, letter case ignored, accents kept. Empty keys sort
+// first. In the form sqlite3_create_collation takes.
+int CompareNoCase(void* unused, int length1, const void* key1, int length2, const void* key2);
+
+// The Spanish text of an SQLite primary result code; "Bien." for a code it does not know.
+UnicodeString SqliteResultText(int code);
+
+// The system's text for the last error, its closing line break included; "" for no error,
+// "Error" when the system has no text for it.
+UnicodeString GetLastErrorText();

@@ -1,0 +1,63 @@
+// TPageControl with TTabSheet, and TStatusBar in simple mode.
+//
+// Behaviours reproduced from the VCL:
+// - setting ActivePageIndex from code fires no OnChange; the user's choice of a tab does;
+// - an ActivePageIndex outside the pages leaves no page active (ActivePageIndex reads -1);
+// - a status bar's SimpleText that starts with a tab is shown centred.
+#pragma once
+
+#include <vector>
+
+#include "platform/Controls.h"
+
+class TPageControl;
+
+class TTabSheet : public TWinControl {
+ public:
+  explicit TTabSheet(TComponent* owner);
+  // A sheet belongs to the page control given as its parent.
+  void SetParent(TWinControl* parent) override;
+  TPageControl* PageControl() const { return pageControl_; }
+
+ protected:
+  void ApplyText() override;
+
+ private:
+  TPageControl* pageControl_ = nullptr;
+};
+
+class TPageControl : public TWinControl {
+ public:
+  explicit TPageControl(TComponent* owner);
+  int PageCount() const { return static_cast<int>(pages_.size()); }
+  TTabSheet* Pages(int index) const { return pages_[index]; }
+  int ActivePageIndex() const { return activeIndex_; }
+  void SetActivePageIndex(int index);
+  void SetHotTrack(bool) {}
+
+  TNotifyEvent OnChange;
+  // What a person's click on a tab does: shows the page and fires OnChange.
+  void UserSelectsPage(int index);
+
+  // For the layer.
+  void AddPage(TTabSheet* sheet);
+  void RenamePage(TTabSheet* sheet);
+  QWidget* ClientWidget() const override;
+
+ private:
+  std::vector<TTabSheet*> pages_;
+  int activeIndex_ = -1;
+};
+
+class TStatusBar : public TWinControl {
+ public:
+  explicit TStatusBar(TComponent* owner);
+  void SetSimplePanel(bool simple) { simplePanel_ = simple; }
+  bool SimplePanel() const { return simplePanel_; }
+  const UnicodeString& SimpleText() const { return simpleText_; }
+  void SetSimpleText(const UnicodeString& text);
+
+ private:
+  bool simplePanel_ = false;
+  UnicodeString simpleText_;
+};

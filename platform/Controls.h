@@ -1,0 +1,151 @@
+// TControl and TWinControl: position and size, Align and Anchors, Visible, Text/Caption,
+// Color, Font, Cursor, Hint, PopupMenu, OnClick, the ordered list of children (ControlCount,
+// Controls) and the window handle that owns message boxes.
+//
+// Behaviours reproduced from the VCL:
+// - a control's Width and Height are its outer size; Align and Anchors are kept when the
+//   parent is resized (the form's layout is absolute, as designed);
+// - every event handler runs through one dispatch that hands any exception to the
+//   application's standard exception handling, so nothing unwinds through the toolkit;
+// - the user's actions (Click, typing, choosing) are public operations, so a scripted answerer
+//   drives a form exactly as a person does.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Classes.h"
+#include "platform/Types.h"
+
+class QWidget;
+class TWinControl;
+class TPopupMenu;
+
+enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4 };
+
+struct TFont {
+  UnicodeString Name = u"Segoe UI";
+  int Height = -12;  // negative: the character height in pixels at 96 dpi
+  TColor Color = clBlack;
+  int Style = 0;     // TFontStyle bits
+};
+
+class TControl : public TComponent {
+ public:
+  ~TControl() override;
+
+  TWinControl* Parent() const { return parent_; }
+  virtual void SetParent(TWinControl* parent);
+
+  int Left() const;
+  int Top() const;
+  int Width() const;
+  int Height() const;
+  void SetLeft(int value);
+  void SetTop(int value);
+  virtual void SetWidth(int value);
+  virtual void SetHeight(int value);
+  void SetBounds(int left, int top, int width, int height);
+
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign align);
+  TAnchors Anchors() const { return anchors_; }
+  void SetAnchors(TAnchors anchors);
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+
+  // Caption and Text are one property, as in the VCL.
+  virtual UnicodeString Text() const { return text_; }
+  virtual void SetText(const UnicodeString& text);
+  UnicodeString Caption() const { return Text(); }
+  void SetCaption(const UnicodeString& caption) { SetText(caption); }
+
+  TColor Color() const { return color_; }
+  virtual void SetColor(TColor color);
+  const TFont& Font() const { return font_; }
+  virtual void SetFont(const TFont& font);
+  void SetCursor(TCursor cursor);
+  void SetHint(const UnicodeString& hint);
+  void SetAccessibleName(const UnicodeString& name);
+  TPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* menu);
+
+  // Asks for a repaint.
+  void Invalidate();
+
+  TNotifyEvent OnClick;
+  // What a person's click does: runs OnClick through the dispatch.
+  virtual void Click();
+
+  void SetName(const std::string& name) override;
+
+  // For the layer only.
+  QWidget* Widget() const { return widget_; }
+  void AdjustToParentResize(int oldWidth, int oldHeight, int newWidth, int newHeight);
+  void WidgetDestroyed() { widget_ = nullptr; }
+
+ protected:
+  TControl(TComponent* owner, QWidget* widget);
+  virtual void ApplyText() {}
+  void ApplyFont();
+
+ private:
+  QWidget* widget_;
+  TWinControl* parent_ = nullptr;
+  TAlign align_ = alNone;
+  TAnchors anchors_ = akLeft | akTop;
+  bool visible_ = true;
+  UnicodeString text_;
+  TColor color_ = clBtnFace;
+  bool colorSet_ = false;
+  TFont font_;
+  TPopupMenu* popupMenu_ = nullptr;
+};
+
+class TWinControl : public TControl {
+ public:
+  ~TWinControl() override;
+
+  int ControlCount() const { return static_cast<int>(children_.size()); }
+  TControl* Controls(int index) const { return children_[index]; }
+  TControl* GetControl(int index) const { return children_[index]; }
+
+  // The window handle: owner of message boxes.
+  HWND Handle() { return this; }
+
+  int ClientWidth() const;
+  int ClientHeight() const;
+
+  virtual void SetFocus();
+  bool Focused() const;
+  void SetTabOrder(int order);
+
+  // For the layer only: where children live, and re-doing the Align layout.
+  virtual QWidget* ClientWidget() const;
+  void AddChild(TControl* child);
+  void RemoveChild(TControl* child);
+  void Realign();
+
+ protected:
+  TWinControl(TComponent* owner, QWidget* widget);
+
+ private:
+  std::vector<TControl*> children_;
+  int lastClientWidth_ = -1;
+  int lastClientHeight_ = -1;
+  friend class ResizeWatcher;
+};
+
+// The cast of the VCL's dynamic_cast on a control: null for another kind.
+template <typename T>
+T* ControlAs(TObject* object) {
+  return dynamic_cast<T*>(object);
+}
+
+// Runs an event handler; an exception that leaves it goes to the application's standard
+// exception handling (the exception box) and the program goes on.
+void DispatchEvent(const std::function<void()>& handler);

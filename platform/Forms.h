@@ -1,0 +1,114 @@
+// TCustomForm and TForm, TApplication (Application) and TScreen (Screen).
+//
+// Behaviours reproduced from the VCL:
+// - ShowModal ends once a handler has returned and the form's ModalResult is not 0; the
+//   close box gives mrCancel;
+// - OnClose fires for the close box and for Close(); closing the main form ends the program;
+// - OnResize fires on every resize; the minimum size wins over a smaller size set from code;
+// - an exception that leaves an event handler is shown in the application's exception box
+//   (its message, the application's title, the error icon) and the program goes on, also
+//   while a form runs modally.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Controls.h"
+#include "platform/SysUtils.h"
+
+class TMainMenu;
+
+using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+
+class TCustomForm : public TWinControl {
+ public:
+  explicit TCustomForm(TComponent* owner);
+  ~TCustomForm() override;
+
+  void SetText(const UnicodeString& caption) override;
+  TModalResult ModalResult() const { return modalResult_; }
+  void SetModalResult(TModalResult result) { modalResult_ = result; }
+  // Runs the form modally (through the prompter seam) and returns its ModalResult.
+  TModalResult ShowModal();
+  bool InModal() const { return inModal_; }
+  void Show();
+  void Close();
+
+  void SetMenu(TMainMenu* menu);
+  void SetMinSize(int minWidth, int minHeight);
+  void SetClientSize(int width, int height);
+  void SetPosition(TPosition position) { position_ = position; }
+  void SetBorderStyle(TFormBorderStyle style);
+  void SetIcon(const UnicodeString& resourcePath);
+  QWidget* ClientWidget() const override;
+
+  TCloseEvent OnClose;
+  TNotifyEvent OnResize;
+
+  // For the layer: what the close box does.
+  bool UserCloses();
+  void FireResize();
+  void PlaceOnScreen();
+  void SetDefaultButton(class TButton* button) { defaultButton_ = button; }
+  class TButton* DefaultButton() const { return defaultButton_; }
+
+ private:
+  QWidget* client_;
+  TModalResult modalResult_ = mrNone;
+  TPosition position_ = poDesigned;
+  bool inModal_ = false;
+  bool placed_ = false;
+  class TButton* defaultButton_ = nullptr;
+};
+
+class TForm : public TCustomForm {
+ public:
+  using TCustomForm::TCustomForm;
+};
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+  void Initialize();
+  void SetMainFormOnTaskBar(bool) {}
+  const UnicodeString& Title() const { return title_; }
+  void SetTitle(const UnicodeString& title);
+
+  template <typename T>
+  void CreateForm(T*& reference) {
+    reference = new T(this);
+    if (mainForm_ == nullptr) mainForm_ = reference;
+  }
+  TCustomForm* MainForm() const { return mainForm_; }
+  void Run();
+  void Terminate();
+  void ProcessMessages();
+
+  // The exception box: the message, the title as caption, the error icon.
+  void ShowException(const Exception& exception);
+  // The standard handling of the exception in flight (call inside a catch).
+  void HandleException();
+
+  // The full path of the running program file.
+  UnicodeString ExeName() const;
+
+ private:
+  UnicodeString title_;
+  TCustomForm* mainForm_ = nullptr;
+  bool running_ = false;
+};
+extern TApplication* Application;
+
+class TScreen {
+ public:
+  TCursor Cursor() const { return cursor_; }
+  // crDefault gives the normal cursor back; any other value shows that cursor over the program.
+  void SetCursor(TCursor cursor);
+  int PixelsPerInch() const;
+
+ private:
+  TCursor cursor_ = crDefault;
+};
+extern TScreen* Screen;

@@ -1,0 +1,121 @@
+// TBitmap with its TCanvas and TBrush, TGraphic::SaveToFile, TPngImage, and the clipboard.
+//
+// Behaviours reproduced from the VCL:
+// - a bitmap loads a BMP from a stream at the stream's position (top-down or bottom-up,
+//   24 or 32 bits per pixel); a bitmap whose size changes keeps its top-left content;
+// - a canvas's ClipRect is the selected clip region's box, or the whole bitmap;
+// - saving writes the whole file or nothing: a failed save leaves no half-written file and
+//   raises an Exception whose message names the file.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Classes.h"
+#include "platform/SysUtils.h"
+#include "platform/Types.h"
+
+class TBitmap;
+
+enum TPixelFormat { pfDevice, pf1bit, pf8bit, pf24bit, pf32bit };
+
+struct TBrush {
+  TColor Color = clWhite;
+};
+
+class TCanvas {
+ public:
+  explicit TCanvas(TBitmap* bitmap) : bitmap_(bitmap) {}
+  HDC Handle() { return this; }
+  TBrush* Brush() { return &brush_; }
+  // The clip region's box, or the whole bitmap when no region is selected.
+  TRect ClipRect() const;
+  // Fills the rectangle, within the clip region, with the brush's colour.
+  void FillRect(const TRect& rect);
+
+  // For the layer.
+  TBitmap* Bitmap() const { return bitmap_; }
+  void SelectClip(const TRect* rect);
+  bool HasClip() const { return hasClip_; }
+  const TRect& Clip() const { return clip_; }
+
+ private:
+  TBitmap* bitmap_;
+  TBrush brush_;
+  bool hasClip_ = false;
+  TRect clip_;
+};
+
+class TGraphic : public TObject {
+ public:
+  virtual void SaveToFile(const UnicodeString& fileName) = 0;
+};
+
+class TBitmap : public TGraphic {
+ public:
+  TBitmap();
+  ~TBitmap() override;
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Throws EOutOfResources when the size is negative or too large for a bitmap.
+  void SetWidth(int width);
+  void SetHeight(int height);
+  void SetSize(int width, int height);
+  TPixelFormat PixelFormat() const { return pixelFormat_; }
+  void SetPixelFormat(TPixelFormat format) { pixelFormat_ = format; }
+  TCanvas* Canvas() { return &canvas_; }
+
+  // Reads a BMP at the stream's position; throws EInvalidGraphic when it is not one.
+  void LoadFromStream(TMemoryStream* stream);
+  // Writes a BMP file (24 bits per pixel).
+  void SaveToFile(const UnicodeString& fileName) override;
+
+  // The pixel at (x, y) as a TColor; for tests and the layer.
+  TColor Pixel(int x, int y) const;
+
+  // For the layer: 32-bit pixels 0xFFRRGGBB, row by row, Width() per row.
+  std::uint32_t* Bits() { return bits_; }
+  const std::uint32_t* Bits() const { return bits_; }
+  void Changed();
+  void SetOnChange(TNotifyEvent onChange) { onChange_ = std::move(onChange); }
+
+ private:
+  void Resize(int width, int height);
+  int width_ = 0;
+  int height_ = 0;
+  std::uint32_t* bits_ = nullptr;
+  TPixelFormat pixelFormat_ = pfDevice;
+  TCanvas canvas_{this};
+  TNotifyEvent onChange_;
+};
+
+class EOutOfResources : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EInvalidGraphic : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The PNG writer: Assign takes a copy of a bitmap's pixels.
+class TPngImage : public TGraphic {
+ public:
+  TPngImage();
+  ~TPngImage() override;
+  void Assign(const TBitmap* bitmap);
+  void SaveToFile(const UnicodeString& fileName) override;
+
+ private:
+  TBitmap copy_;
+};
+
+class TClipboard {
+ public:
+  // Puts a copy of the bitmap on the desktop's clipboard as an image.
+  void Assign(const TBitmap* bitmap);
+};
+TClipboard* Clipboard();

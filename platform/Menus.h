@@ -1,0 +1,72 @@
+// TMainMenu, TPopupMenu and TMenuItem. A caption of "-" is a separator.
+#pragma once
+
+#include <vector>
+
+#include "platform/Classes.h"
+#include "platform/Types.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+class TMenuItem : public TComponent {
+ public:
+  explicit TMenuItem(TComponent* owner);
+  ~TMenuItem() override;
+  const UnicodeString& Caption() const { return caption_; }
+  void SetCaption(const UnicodeString& caption);
+  const UnicodeString& Hint() const { return hint_; }
+  void SetHint(const UnicodeString& hint) { hint_ = hint; }
+  void Add(TMenuItem* item);
+  int Count() const { return static_cast<int>(items_.size()); }
+  TMenuItem* Items(int index) const { return items_[index]; }
+  TMenuItem* Parent() const { return parent_; }
+  bool IsLine() const { return caption_ == u"-"; }
+
+  TNotifyEvent OnClick;
+  // What a person's choice of the item does: runs OnClick through the dispatch.
+  void Click();
+
+  // For the layer.
+  QAction* Action() const { return action_; }
+  QMenu* Submenu();
+  void SetName(const std::string& name) override;
+
+ private:
+  UnicodeString caption_;
+  UnicodeString hint_;
+  std::vector<TMenuItem*> items_;
+  TMenuItem* parent_ = nullptr;
+  QAction* action_ = nullptr;
+  QMenu* submenu_ = nullptr;
+};
+
+class TMainMenu : public TComponent {
+ public:
+  explicit TMainMenu(TComponent* owner);
+  ~TMainMenu() override;
+  void Add(TMenuItem* item);
+  int Count() const { return static_cast<int>(items_.size()); }
+  TMenuItem* Items(int index) const { return items_[index]; }
+  // For the layer: the bar that a form shows.
+  QMenuBar* Bar() const { return bar_; }
+
+ private:
+  std::vector<TMenuItem*> items_;
+  QMenuBar* bar_;
+};
+
+class TPopupMenu : public TComponent {
+ public:
+  explicit TPopupMenu(TComponent* owner);
+  ~TPopupMenu() override;
+  void Add(TMenuItem* item);
+  int Count() const { return static_cast<int>(items_.size()); }
+  TMenuItem* Items(int index) const { return items_[index]; }
+  QMenu* Menu() const { return menu_; }
+
+ private:
+  std::vector<TMenuItem*> items_;
+  QMenu* menu_;
+};

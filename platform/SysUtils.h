@@ -1,0 +1,58 @@
+// Run-time library helpers of the VCL: Exception and EConvertError, the number conversions
+// (StrToIntDef, StrToInt, IntToStr), ExtractFileExt, UTF8ToUnicodeString, the widening of
+// narrow texts (the system's narrow code page is UTF-8 here), ForceDirectories, Now and the
+// date and time texts in the user's own formats.
+#pragma once
+
+#include <string>
+
+#include "platform/Types.h"
+
+// The VCL's Exception is not a std::exception: handlers catch the two apart.
+class Exception {
+ public:
+  explicit Exception(UnicodeString message) : message_(std::move(message)) {}
+  virtual ~Exception() = default;
+  const UnicodeString& Message() const { return message_; }
+
+ private:
+  UnicodeString message_;
+};
+
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The whole text must be a decimal integer of the signed 32-bit range (a leading sign and
+// leading blanks allowed, as the VCL accepts); otherwise the default / EConvertError with
+// "'%s' is not a valid integer value".
+int StrToIntDef(const UnicodeString& text, int defaultValue);
+int StrToInt(const UnicodeString& text);
+UnicodeString IntToStr(int value);
+
+// printf-style formatting into a UTF-16 text (the format and the arguments are narrow).
+UnicodeString FormatW(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The extension of a file name with its leading dot, "" when the last path element has none.
+UnicodeString ExtractFileExt(const UnicodeString& fileName);
+
+// UTF-8 to UTF-16; a null pointer gives the empty text. Invalid bytes become U+FFFD.
+UnicodeString UTF8ToUnicodeString(const char* utf8);
+UnicodeString UTF8ToUnicodeString(const std::string& utf8);
+
+// Widening with the system's narrow (ANSI) code page, which is UTF-8 on this platform.
+UnicodeString NarrowToUnicode(const std::string& narrow);
+// The inverse, for handing texts to the system (file names): UTF-8.
+std::string UnicodeToSystemNarrow(const UnicodeString& text);
+
+// Creates the folder and every missing folder above it; true when it exists afterwards.
+// A failure leaves its errno as the last error (GetLastError).
+bool ForceDirectories(const UnicodeString& dir);
+
+// The local date and time.
+TDateTime Now();
+// A TDateTime as text in the user's short date format, long time format, and both.
+UnicodeString DateToStr(TDateTime value);
+UnicodeString TimeToStr(TDateTime value);
+UnicodeString DateTimeToStr(TDateTime value);

@@ -1,0 +1,80 @@
+// The Windows functions the program calls, over POSIX and Qt:
+// MessageBoxW, ShellExecuteW (the default browser for a web address), SHGetFolderPathW for
+// the common application-data folder ($XDG_DATA_HOME, else $HOME/.local/share),
+// GetFileAttributesW (stat: a regular file has the archive attribute), GetLastError and
+// SetLastError (errno), FormatMessageW (strerror, with the system's closing line break),
+// CompareStringW with NORM_IGNORECASE (ICU collation of the user's locale, case ignored,
+// accents kept), the file-version functions (a version record in an ELF section of the
+// program file), and the GDI clipping and copying on a bitmap's canvas.
+#pragma once
+
+#include "platform/Types.h"
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
+                        LPCWSTR directory, int showCommand);
+
+constexpr int CSIDL_COMMON_APPDATA = 0x0023;
+constexpr DWORD SHGFP_TYPE_CURRENT = 0;
+constexpr int MAX_PATH = 260;
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT S_FALSE = 1;
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005L);
+// Fills path (MAX_PATH units) with the folder, without a trailing separator; S_OK on success.
+HRESULT SHGetFolderPathW(HWND owner, int folder, void* token, DWORD flags, LPWSTR path);
+
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+DWORD GetFileAttributesW(LPCWSTR fileName);
+
+DWORD GetLastError();
+void SetLastError(DWORD code);
+
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_HMODULE = 0x00000800;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+// The system's text for an error code in buffer (size units); the count of units written, 0
+// when there is no text. FROM_HMODULE finds none: this system has no message modules.
+DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
+                     LPWSTR buffer, DWORD size, void* arguments);
+
+constexpr DWORD LOCALE_USER_DEFAULT = 0x0400;
+constexpr DWORD NORM_IGNORECASE = 0x00000001;
+constexpr int CSTR_LESS_THAN = 1;
+constexpr int CSTR_EQUAL = 2;
+constexpr int CSTR_GREATER_THAN = 3;
+// A length of -1 means NUL-terminated. Returns CSTR_*, or 0 on failure.
+int CompareStringW(DWORD locale, DWORD flags, LPCWSTR string1, int count1, LPCWSTR string2,
+                   int count2);
+
+// The program file's fixed version information.
+struct VS_FIXEDFILEINFO {
+  DWORD dwSignature;  // 0xFEEF04BD
+  DWORD dwStrucVersion;
+  DWORD dwFileVersionMS;
+  DWORD dwFileVersionLS;
+  DWORD dwProductVersionMS;
+  DWORD dwProductVersionLS;
+  DWORD dwFileFlagsMask;
+  DWORD dwFileFlags;
+  DWORD dwFileOS;
+  DWORD dwFileType;
+  DWORD dwFileSubtype;
+  DWORD dwFileDateMS;
+  DWORD dwFileDateLS;
+};
+DWORD GetFileVersionInfoSizeW(LPCWSTR fileName, DWORD* handle);
+BOOL GetFileVersionInfoW(LPCWSTR fileName, DWORD handle, DWORD size, void* data);
+BOOL VerQueryValueW(const void* block, LPCWSTR subBlock, void** buffer, UINT* length);
+
+// GDI on a bitmap's canvas.
+constexpr DWORD SRCCOPY = 0x00CC0020;
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+// A null region removes the clip. Returns a non-zero value on success.
+int SelectClipRgn(HDC dc, HRGN region);
+BOOL DeleteObject(HGDIOBJ object);
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX,
+            int sourceY, DWORD rop);
