@@ -1,0 +1,16 @@
+// Moving a data set between the main window and the database dialogs.
+#pragma once
+
+#include <string>
+
+class TForm_QR;
+
+// "Guardar datos": the current content and settings into a new save dialog, run modally.
+void SaveDataSet(TForm_QR* form);
+// "Ver datos guardados": the browse dialog; a chosen data set back into the window, then the
+// symbol generated again. Shows every failure itself under "Lectura de datos.".
+void LoadDataSet(TForm_QR* form);
+// Empties the free-text memo and the ten business-card fields.
+void ClearInputs(TForm_QR* form);
+// Every occurrence of pattern replaced, the search going on behind the inserted text.
+std::string ReplaceAll(std::string text, const std::string& pattern, const std::string& replacement);

@@ -1,0 +1,3 @@
+// (stub, replaced by the generator)
+#include "symbol/Generator.h"
+void GenerateSymbol(TForm_QR*) {}
