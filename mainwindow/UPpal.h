@@ -7,7 +7,7 @@
 
 #include "platform/Vcl.h"
 
-struct QRcode;
+#include <qrencode.h>  // QRcode is a typedef of an unnamed struct: it cannot be forward-declared
 
 class TForm_QR : public TForm {
  public:

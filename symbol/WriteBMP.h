@@ -1,7 +1,8 @@
 // The 24-bit top-down BMP of a symbol, without quiet zone, in the window's BmpStream.
 #pragma once
 
-struct QRcode;
+#include <qrencode.h>  // QRcode is a typedef of an unnamed struct: it cannot be forward-declared
+
 class TForm_QR;
 
 // True when form->BmpStream holds the new BMP; false after a refusal already shown to the
