@@ -114,15 +114,16 @@ bool Encode(TForm_QR* form, const std::string& utf8) {
 // Refuses, with a message, the settings that cannot give a picture, before anything of the
 // shown picture is touched.
 bool PictureSizeAcceptable(TForm_QR* form) {
+  const std::int64_t moduleSize = form->ModuleSize;
+  const std::int64_t margin = form->Margen;
   const char16_t* refusal = nullptr;
-  const std::int64_t side =
-      (static_cast<std::int64_t>(form->Symbol->width) + 2 * static_cast<std::int64_t>(form->Margen)) *
-      form->ModuleSize;
-  if (form->ModuleSize < 1) {
+  if (moduleSize < 1) {
     refusal = u"El tamaño del módulo debe ser de al menos 1 píxel.";
-  } else if (form->Margen < 0) {
+  } else if (margin < 0) {
     refusal = u"El margen no puede ser negativo.";
-  } else if (side > kMaxPictureSide) {
+  } else if (moduleSize > kMaxPictureSide || margin > kMaxPictureSide ||
+             (form->Symbol->width + 2 * margin) * moduleSize > kMaxPictureSide) {
+    // (Each factor is bounded first, so the product cannot overflow.)
     refusal = u"La imagen sería demasiado grande para mostrarla: reduzca el tamaño del módulo o "
               u"el margen.";
   }
