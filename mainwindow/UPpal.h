@@ -7,7 +7,7 @@
 
 #include "platform/Vcl.h"
 
-#include <qrencode.h>  // QRcode is a typedef of an unnamed struct: it cannot be forward-declared
+#include <qrencode.h>
 
 class TForm_QR : public TForm {
  public:

@@ -1,7 +1,7 @@
 // The 24-bit top-down BMP of a symbol, without quiet zone, in the window's BmpStream.
 #pragma once
 
-#include <qrencode.h>  // QRcode is a typedef of an unnamed struct: it cannot be forward-declared
+#include <qrencode.h>
 
 class TForm_QR;
 

@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "mainwindow/UPpal.h"
+#include "mainwindow/WebLinks.h"
+#include "symbol/TextConv.h"
 
 int SetColorFromHex(TForm_QR*, int rgba[4], const char* hex) {
   // %x stores through unsigned int*; the elements are ints of the same size.
@@ -95,7 +97,7 @@ std::string BuildSvg(const TForm_QR& form, const QRcode& symbol) {
   const std::size_t modules = w > 0 ? static_cast<std::size_t>(w) * static_cast<std::size_t>(w) : 0;
   svg.Reserve(1024 + modules * 40);  // enough for the runs of a typical symbol
   svg << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-  svg << "<!-- QR Code - Klemvarto (" << kMakerWebAddress << ") - Creado con qrencode "
+  svg << "<!-- QR Code - Klemvarto (" << WideToUtf8(kMakerWebAddress) << ") - Creado con qrencode "
       << QRcode_APIVersionString() << " (" << kEncoderHomePage << ") -->\n";
   svg << "<svg width=\"";
   svg.Fixed(size, 2) << "cm\" height=\"";

@@ -1,12 +1,12 @@
 // The SVG writer and the hex colour parser.
 #pragma once
 
-#include <qrencode.h>  // QRcode is a typedef of an unnamed struct: it cannot be forward-declared
+#include <qrencode.h>
 
 class TForm_QR;
 
-// Settings named in the SVG's comment line: the maker's web address and the encoder's home page.
-inline constexpr const char* kMakerWebAddress = "www.klemvarto.com";
+// The encoder's home page, named in the SVG's comment line beside the maker's web address
+// (kMakerWebAddress, mainwindow/WebLinks.h).
 inline constexpr const char* kEncoderHomePage = "https://fukuchi.org/works/qrencode/";
 
 // Reads "BBGGRR" (alpha set to 255) or "AABBGGRR" into rgba (R, G, B, A) with sscanf. Returns

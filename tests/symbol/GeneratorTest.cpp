@@ -392,9 +392,10 @@ TEST_F(GeneratorTest, SettingsThatGiveNoPictureEndInAMessage) {
   }
 }
 
-// zbarimg reads the shown picture back from a PNG; the decoded text is the typed one.
+// zbarimg reads the shown picture back from a PNG. -Sbinary gives the symbol's bytes as they
+// are: without it zbar guesses a character set and takes UTF-8 for Shift JIS.
 std::string DecodeWithZbar(const fs::path& png) {
-  const std::string command = "zbarimg --raw -q '" + png.string() + "' 2>/dev/null";
+  const std::string command = "zbarimg --raw -q -Sbinary '" + png.string() + "' 2>/dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "(zbarimg did not start)";
   std::string out;
@@ -430,7 +431,7 @@ TEST_F(GeneratorTest, ARealDecoderReadsTheShownPicture) {
     TPngImage image;
     image.Assign(form->Image1->Picture()->Bitmap());
     image.SaveToFile(NarrowToUnicode(png.string()));
-    EXPECT_EQ(DecodeWithZbar(png), row.decoded + "\n");
+    EXPECT_EQ(DecodeWithZbar(png), row.decoded);
   }
   fs::remove_all(dir);
   EXPECT_TRUE(prompter.boxes.empty());
