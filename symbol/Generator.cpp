@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kFreeTextLimit = 113440;  // UTF-16 code units
 
-// The largest picture side the generator shows. Its two 32-bit bitmaps of this side take
-// 1 GiB each; beyond it the screen's bitmaps (and memory) give out.
+// The largest picture side the generator shows: the screen's bitmaps hold at most 2^28 pixels
+// (1 GiB of 32-bit pixels), which a square picture reaches at 16384 pixels a side.
 constexpr std::int64_t kMaxPictureSide = 16384;
 
 // Puts the cursor back as the very last thing on every way out, exceptions included.

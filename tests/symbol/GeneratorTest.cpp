@@ -360,7 +360,7 @@ TEST_F(GeneratorTest, SettingsThatGiveNoPictureEndInAMessage) {
       {"module size 0", 0, 4, u"El tamaño del módulo debe ser de al menos 1 píxel."},
       {"negative module size", -2, 4, u"El tamaño del módulo debe ser de al menos 1 píxel."},
       {"margin -5", 6, -5, u"El margen no puede ser negativo."},
-      {"picture too large", 1000, 4,
+      {"picture one pixel over 16384", 565, 4,  // (21 + 8) x 565 = 16385
        u"La imagen sería demasiado grande para mostrarla: reduzca el tamaño del módulo o el "
        u"margen."},
       {"margin too large", 6, 100000,

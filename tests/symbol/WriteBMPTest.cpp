@@ -81,6 +81,28 @@ TEST_F(WriteBMPTest, SizesPaddingAndHeaders) {
   }
 }
 
+TEST_F(WriteBMPTest, EveryModuleSizeAndWidthPaintsExactlyItsBuffer) {
+  // Module sizes around the writer's copy lengths, on widths from 1 to a version 40 symbol, with
+  // a pattern whose runs end at every column somewhere.
+  for (int width : {1, 2, 5, 21, 30, 177}) {
+    std::vector<unsigned char> raw;
+    for (int i = 0; i < width * width; ++i) raw.push_back(((i * 7) / 3 + i / width) % 3 == 0);
+    HandSymbol symbol(width, raw);
+    for (int moduleSize = 1; moduleSize <= (width == 177 ? 7 : 30); ++moduleSize) {
+      SCOPED_TRACE(testing::Message() << width << " modules at " << moduleSize);
+      form->ModuleSize = moduleSize;
+      ASSERT_TRUE(WriteBMP(form, &symbol.code));
+      const int side = width * moduleSize;
+      const int stride = (3 * side + 3) / 4 * 4;
+      const std::vector<std::uint8_t> b = StreamBytes(form->BmpStream);
+      ASSERT_EQ(b.size(), 54u + static_cast<std::size_t>(side) * stride);
+      ASSERT_EQ(std::vector<std::uint8_t>(b.begin() + 54, b.end()),
+                ExpectedPixels(symbol, moduleSize, stride, form->ColorSimboloRGBA,
+                               form->ColorFondoRGBA));
+    }
+  }
+}
+
 TEST_F(WriteBMPTest, OnlyBitZeroMakesAModuleDarkAndAlphaIsIgnored) {
   // One row of module bytes: 0x01, 0x03, 0x81, 0xC1 dark; 0x00, 0x02, 0xC0 light.
   HandSymbol symbol(7, {0x01, 0x03, 0x81, 0xC1, 0x00, 0x02, 0xC0});
