@@ -109,7 +109,9 @@ std::string ColorText(const int rgba[4]) {
 // The end of a rectangle's line: the fill, with its opacity unless the colour is opaque.
 std::string FillEnd(const int rgba[4]) {
   std::string end = "fill=\"#" + ColorText(rgba);
-  if (rgba[3] != 255) end += "\" fill-opacity=\"" + Fixed(static_cast<unsigned>(rgba[3]) / 255.0, 6);
+  if (rgba[3] != 255) {
+    end += "\" fill-opacity=\"" + Fixed(static_cast<unsigned>(rgba[3]) / 255.0, 6);
+  }
   return end + "\" />\n";
 }
 

@@ -99,9 +99,9 @@ class GeneratorTest : public MainWindowTest {
     EXPECT_EQ(box.kind, kind);
     EXPECT_EQ(box.text, text);
     EXPECT_EQ(box.caption, caption);
+    EXPECT_EQ(box.flags, flags);  // for the simple message box: OK alone, no icon
     if (kind == BoxKind::MessageBox) {
       EXPECT_EQ(box.owner, form->Handle());
-      EXPECT_EQ(box.flags, flags);
     }
   }
 };
