@@ -77,6 +77,12 @@ TCustomForm::TCustomForm(TComponent* owner)
 
 TCustomForm::~TCustomForm() {
   if (auto* frame = static_cast<FormWidget*>(Widget())) frame->form = nullptr;
+  // The derived form is gone by now: no widget may call its handlers while they are taken down.
+  for (int i = 0; i < ComponentCount(); ++i) {
+    if (auto* control = dynamic_cast<TControl*>(Components(i))) {
+      if (control->Widget() != nullptr) control->Widget()->blockSignals(true);
+    }
+  }
   DestroyComponents();
 }
 
