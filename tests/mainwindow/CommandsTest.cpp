@@ -257,10 +257,11 @@ TEST_F(Commands, ResizeCentresThePictureOrPutsItAtZeroWhereItDoesNotFit) {
   const struct {
     const char* name;
     int moduleSize, width, height;
+    bool fitsAcross, fitsDown;
   } rows[] = {
-      {"fits both ways", 6, 1100, 800},          // 174 x 174
-      {"too wide and too high", 30, 820, 600},   // 870 x 870
-      {"too high only", 30, 1400, 600},
+      {"fits both ways", 6, 1100, 800, true, true},          // 174 x 174
+      {"too wide and too high", 30, 820, 600, false, false},  // 870 x 870
+      {"too high only", 30, 1400, 600, true, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -276,8 +277,8 @@ TEST_F(Commands, ResizeCentresThePictureOrPutsItAtZeroWhereItDoesNotFit) {
     ASSERT_EQ(image->Width(), 29 * row.moduleSize);
     EXPECT_EQ(image->Top(), Centred(box->Height(), image->Height()));
     EXPECT_EQ(image->Left(), Centred(box->Width(), image->Width()));
-    EXPECT_EQ(image->Top() == 0, box->Height() <= image->Height() + 1);
-    EXPECT_EQ(image->Left() == 0, box->Width() <= image->Width() + 1);
+    EXPECT_EQ(image->Left() > 0, row.fitsAcross);
+    EXPECT_EQ(image->Top() > 0, row.fitsDown);
   }
 }
 

@@ -104,7 +104,9 @@ TEST_F(PictureSave, PicturesAreRealPngOrBmpFilesOfTheShownPicture) {
     EXPECT_EQ(Contents(file).rfind(row.magic, 0), 0u);
     QImage read(QString::fromStdString(file.string()), row.format);
     EXPECT_TRUE(SamePixels(read, Shown(form)));
-    if (HaveZbar()) EXPECT_EQ(Decode(file), "HELLO");
+    if (HaveZbar()) {
+      EXPECT_EQ(Decode(file), "HELLO");
+    }
   }
 }
 
@@ -286,7 +288,9 @@ TEST_F(PictureSave, TheCloseQuestionNeverKeepsTheWindowOpen) {
       EXPECT_TRUE(boxes.empty());
     }
     EXPECT_EQ(prompter.saveDialogsSeen.size() - dialogsBefore, row.saveDialog ? 1u : 0u);
-    if (row.chosen) EXPECT_TRUE(fs::exists(scratch / "cerrar.png"));
+    if (row.chosen) {
+      EXPECT_TRUE(fs::exists(scratch / "cerrar.png"));
+    }
   }
 }
 
