@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +26,9 @@ namespace {
 // 2^28 pixels in all (1 GiB of 32-bit pixels).
 constexpr long long kMaxPixels = 1LL << 28;
 constexpr int kMaxSide = 32767;
+
+// Qt's PNG compression, 0 to 100 for zlib's levels 0 to 9: 50 is level 4.
+constexpr int kPngCompression = 50;
 
 std::uint32_t ToPixel(TColor color) {
   return 0xFF000000u | (static_cast<std::uint32_t>(color & 0xFF) << 16) |
@@ -137,6 +141,49 @@ void TBitmap::Resize(int width, int height) {
   bits_ = fresh;
   width_ = width;
   height_ = height;
+  Changed();
+}
+
+void TBitmap::Reallocate(int width, int height) {
+  CheckBitmapSize(width, height);
+  if (width != width_ || height != height_ || bits_ == nullptr) {
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    auto* fresh = static_cast<std::uint32_t*>(std::malloc(std::max<std::size_t>(count, 1) * 4));
+    if (fresh == nullptr) throw EOutOfResources(u"Memoria insuficiente para la imagen.");
+    std::free(bits_);
+    bits_ = fresh;
+    width_ = width;
+    height_ = height;
+  }
+  pending_ = pendingFill_ = false;
+  rowOrigin_.clear();
+  owedRows_ = 0;
+}
+
+void TBitmap::NoteRepeat(int y, int origin) {
+  if (rowOrigin_.empty()) {
+    rowOrigin_.resize(static_cast<std::size_t>(height_));
+    std::iota(rowOrigin_.begin(), rowOrigin_.end(), 0);
+  }
+  rowOrigin_[static_cast<std::size_t>(y)] = origin;
+  ++owedRows_;
+  pending_ = true;
+}
+
+void TBitmap::AssignPixels(const TBitmap& source) {
+  if (&source == this) return;
+  if (source.pendingFill_) source.Settle();
+  Reallocate(source.width_, source.height_);
+  const auto stride = static_cast<std::size_t>(width_);
+  for (int y = 0; y < height_; ++y) {
+    const std::uint32_t* row = source.Row(y);
+    if (y > 0 && (source.OriginOf(y) == source.OriginOf(y - 1) ||
+                  std::memcmp(row, source.Row(y - 1), stride * 4) == 0)) {
+      NoteRepeat(y, OriginOf(y - 1));
+    } else {
+      std::memcpy(bits_ + static_cast<std::size_t>(y) * stride, row, stride * 4);
+    }
+  }
   Changed();
 }
 
@@ -301,21 +348,7 @@ void TBitmap::LoadFromStream(TMemoryStream* stream) {
       stride * static_cast<std::size_t>(rows) > static_cast<std::size_t>(available) - offset) {
     throw EInvalidGraphic(u"El mapa de bits está incompleto.");
   }
-  // Every pixel is written below, so the block needs no clearing, and one of the same size is
-  // kept.
-  CheckBitmapSize(width, rows);
-  if (width != width_ || rows != height_ || bits_ == nullptr) {
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(rows);
-    auto* fresh = static_cast<std::uint32_t*>(std::malloc(std::max<std::size_t>(count, 1) * 4));
-    if (fresh == nullptr) throw EOutOfResources(u"Memoria insuficiente para la imagen.");
-    std::free(bits_);
-    bits_ = fresh;
-    width_ = width;
-    height_ = rows;
-  }
-  pending_ = pendingFill_ = false;
-  rowOrigin_.clear();
-  owedRows_ = 0;
+  Reallocate(width, rows);
   const int bytes = bpp / 8;
   const auto rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytes);
   const std::uint8_t* previous = nullptr;
@@ -326,16 +359,9 @@ void TBitmap::LoadFromStream(TMemoryStream* stream) {
     // A row equal to the one above (a symbol's module is several rows high) is noted, and
     // copied only when the pixels are read: a copy into a larger picture reads the first.
     if (previous != nullptr && std::memcmp(src, previous, rowBytes) == 0) {
-      if (rowOrigin_.empty()) {
-        rowOrigin_.resize(static_cast<std::size_t>(rows));
-        for (int k = 0; k < y; ++k) rowOrigin_[static_cast<std::size_t>(k)] = k;
-      }
-      rowOrigin_[static_cast<std::size_t>(y)] = origin;
-      ++owedRows_;
-      pending_ = true;
+      NoteRepeat(y, origin);
     } else {
       origin = y;
-      if (!rowOrigin_.empty()) rowOrigin_[static_cast<std::size_t>(y)] = y;
       // B, G, R (and a fourth byte) read as one little-endian word, the alpha forced on; the
       // last pixel of a row is read bytewise so that no read passes the row's end.
       int x = 0;
@@ -389,56 +415,66 @@ void TBitmap::SaveToFile(const UnicodeString& fileName) {
 TPngImage::TPngImage() = default;
 TPngImage::~TPngImage() = default;
 
-void TPngImage::Assign(const TBitmap* bitmap) {
-  copy_.SetSize(bitmap->Width(), bitmap->Height());
-  if (bitmap->Width() > 0 && bitmap->Height() > 0) {
-    std::memcpy(copy_.Bits(), bitmap->Bits(),
-                static_cast<std::size_t>(bitmap->Width()) * bitmap->Height() * 4);
-  }
-}
+void TPngImage::Assign(const TBitmap* bitmap) { copy_.AssignPixels(*bitmap); }
 
 void TPngImage::SaveToFile(const UnicodeString& fileName) {
-  QImage view = ViewOf(copy_);
-  // A picture of few colours is written with a palette: exact and much smaller.
+  // A picture of few colours is written with a palette: exact and much smaller. The colours
+  // are listed in the order they first appear; a row that repeats the one above brings none
+  // and is packed by copying the packed row.
   std::vector<std::uint32_t> palette;
-  int w = copy_.Width();
-  int h = copy_.Height();
-  const std::uint32_t* bits = copy_.Bits();
-  std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  for (std::size_t i = 0; i < count && palette.size() <= 256; ++i) {
-    if (std::find(palette.begin(), palette.end(), bits[i]) == palette.end()) {
-      palette.push_back(bits[i]);
+  const int w = copy_.Width();
+  const int h = copy_.Height();
+  const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  for (int y = 0; y < h && palette.size() <= 256; ++y) {
+    if (copy_.OriginOf(y) != y) continue;
+    const std::uint32_t* src = copy_.Row(y);
+    for (int x = 0; x < w && palette.size() <= 256; ++x) {
+      if (!palette.empty() && src[x] == palette.back()) continue;
+      if (std::find(palette.begin(), palette.end(), src[x]) == palette.end()) {
+        palette.push_back(src[x]);
+      }
     }
   }
   QImage image;
+  auto packRows = [&](auto packRow) {
+    for (int y = 0; y < h; ++y) {
+      uchar* line = image.scanLine(y);
+      const int origin = copy_.OriginOf(y);
+      if (origin != y) {
+        std::memcpy(line, image.constScanLine(origin), static_cast<std::size_t>(image.bytesPerLine()));
+      } else {
+        packRow(line, copy_.Row(y));
+      }
+    }
+  };
   if (count > 0 && palette.size() <= 2) {
     image = QImage(w, h, QImage::Format_Mono);
     QList<QRgb> table(palette.begin(), palette.end());
     while (table.size() < 2) table.push_back(table.isEmpty() ? 0xFF000000u : table.front());
     image.setColorTable(table);
-    for (int y = 0; y < h; ++y) {
-      uchar* line = image.scanLine(y);
+    const std::uint32_t light = palette[0];
+    packRows([&](uchar* line, const std::uint32_t* src) {
       std::memset(line, 0, static_cast<std::size_t>(image.bytesPerLine()));
-      const std::uint32_t* src = bits + static_cast<std::size_t>(y) * w;
       for (int x = 0; x < w; ++x) {
-        if (src[x] != palette[0]) line[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
+        line[x >> 3] |= static_cast<uchar>(static_cast<unsigned>(src[x] != light) << (7 - (x & 7)));
       }
-    }
+    });
   } else if (count > 0 && palette.size() <= 256) {
     image = QImage(w, h, QImage::Format_Indexed8);
     image.setColorTable(QList<QRgb>(palette.begin(), palette.end()));
     std::unordered_map<std::uint32_t, uchar> index;
     for (std::size_t i = 0; i < palette.size(); ++i) index[palette[i]] = static_cast<uchar>(i);
-    for (int y = 0; y < h; ++y) {
-      uchar* line = image.scanLine(y);
-      const std::uint32_t* src = bits + static_cast<std::size_t>(y) * w;
+    packRows([&](uchar* line, const std::uint32_t* src) {
       for (int x = 0; x < w; ++x) line[x] = index[src[x]];
-    }
+    });
   } else {
-    image = view.copy();
+    image = ViewOf(copy_).copy();
   }
   SaveWhole(fileName, [&](QSaveFile& out) {
     QImageWriter writer(&out, "png");
+    // zlib's level 4: as small as its default level for these pictures, in a fraction of
+    // the time (the default searches long matches that repeated rows do not need).
+    writer.setCompression(kPngCompression);
     return writer.write(image);
   });
 }

@@ -95,6 +95,13 @@ class TBitmap : public TGraphic {
   std::uint32_t* BitsToOverwrite(const TRect& rect);
   // For the layer: row y's pixels for reading, without completing the other rows.
   const std::uint32_t* Row(int y) const;
+  // For the layer: the row whose pixels row y repeats (y itself when they are its own).
+  int OriginOf(int y) const {
+    return rowOrigin_.empty() ? y : rowOrigin_[static_cast<std::size_t>(y)];
+  }
+  // For the layer: takes the size and pixels of source; a row equal to the one above is noted
+  // rather than copied.
+  void AssignPixels(const TBitmap& source);
   // For the layer: the pixels with rows top to bottom - 1 complete, for painting a part; the
   // other rows may still be owed their copy.
   const std::uint32_t* BitsForRows(int top, int bottom) const;
@@ -112,9 +119,10 @@ class TBitmap : public TGraphic {
   }
   void SettlePending() const;
   void SettleRows(int top, int bottom) const;
-  int OriginOf(int y) const {
-    return rowOrigin_.empty() ? y : rowOrigin_[static_cast<std::size_t>(y)];
-  }
+  // Sizes the pixel block for content that will be written whole (not cleared), with nothing
+  // owed; keeps the block when the size stays.
+  void Reallocate(int width, int height);
+  void NoteRepeat(int y, int origin);
   void FillBits(const TRect& rect, std::uint32_t pixel) const;
   int width_ = 0;
   int height_ = 0;
