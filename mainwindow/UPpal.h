@@ -7,7 +7,7 @@
 
 #include "platform/Vcl.h"
 
-struct QRcode;
+#include <qrencode.h>
 
 class TForm_QR : public TForm {
  public:

@@ -87,11 +87,16 @@ class TControl : public TComponent {
   QWidget* Widget() const { return widget_; }
   void AdjustToParentResize(int oldWidth, int oldHeight, int newWidth, int newHeight);
   void WidgetDestroyed() { widget_ = nullptr; }
+  void LinkParentCleared() { parent_ = nullptr; }
 
  protected:
   TControl(TComponent* owner, QWidget* widget);
   virtual void ApplyText() {}
   void ApplyFont();
+  // Joins the parent's list of children without moving the widget (a page of a tab control).
+  void LinkParent(TWinControl* parent);
+  // Clicks with the mouse run Click() (panels, labels, images).
+  void AcceptMouseClicks();
 
  private:
   QWidget* widget_;
@@ -129,6 +134,8 @@ class TWinControl : public TControl {
   void AddChild(TControl* child);
   void RemoveChild(TControl* child);
   void Realign();
+  // A child moved or changed size (a scroll box updates its range).
+  virtual void ChildGeometryChanged() {}
 
  protected:
   TWinControl(TComponent* owner, QWidget* widget);

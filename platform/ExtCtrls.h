@@ -59,4 +59,5 @@ class TScrollBox : public TWinControl {
   void SetColor(TColor color) override;
   // For the layer: the children's extent changed.
   void UpdateScrollRange();
+  void ChildGeometryChanged() override { UpdateScrollRange(); }
 };

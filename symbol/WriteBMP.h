@@ -1,7 +1,7 @@
 // The 24-bit top-down BMP of a symbol, without quiet zone, in the window's BmpStream.
 #pragma once
 
-struct QRcode;
+#include <qrencode.h>
 class TForm_QR;
 
 // True when form->BmpStream holds the new BMP; false after a refusal already shown to the

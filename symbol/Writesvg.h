@@ -1,7 +1,7 @@
 // The SVG writer and the hex colour parser.
 #pragma once
 
-struct QRcode;
+#include <qrencode.h>
 class TForm_QR;
 
 // Reads "BBGGRR" (alpha set to 255) or "AABBGGRR" into rgba (R, G, B, A). Returns 0, or -1 for

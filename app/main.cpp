@@ -1,0 +1,26 @@
+// The program entry: the application object, the main window, the message loop.
+#include <stdexcept>
+
+#include "mainwindow/UPpal.h"
+
+int main() {
+  try {
+    Application->Initialize();
+    Application->SetMainFormOnTaskBar(true);
+    Application->SetTitle(u"Pixmarko Klemvarto");
+    Application->CreateForm(Form_QR);
+    Application->Run();
+  } catch (const std::runtime_error&) {
+    // Ends without a message, but a failure must not look like success to whoever started us.
+    return 1;
+  } catch (const Exception& exception) {
+    Application->ShowException(exception);
+  } catch (...) {
+    try {
+      throw Exception(u"");
+    } catch (const Exception& exception) {
+      Application->ShowException(exception);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,101 @@
+#include "platform/ComCtrls.h"
+
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QWidget>
+
+#include "platform/QtBridge.h"
+
+// ---- TTabSheet ----
+
+TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner, new QWidget) {}
+
+void TTabSheet::SetParent(TWinControl* parent) {
+  auto* pageControl = dynamic_cast<TPageControl*>(parent);
+  if (pageControl == nullptr || pageControl_ != nullptr) {
+    TWinControl::SetParent(parent);
+    return;
+  }
+  pageControl_ = pageControl;
+  LinkParent(pageControl);
+  pageControl->AddPage(this);
+}
+
+void TTabSheet::ApplyText() {
+  if (pageControl_ != nullptr) pageControl_->RenamePage(this);
+  if (Widget() != nullptr) Widget()->setAccessibleName(ToQ(Text()));
+}
+
+// ---- TPageControl ----
+
+TPageControl::TPageControl(TComponent* owner) : TWinControl(owner, new QTabWidget) {
+  auto* tabs = static_cast<QTabWidget*>(Widget());
+  QObject::connect(tabs, &QTabWidget::currentChanged, [this](int index) {
+    activeIndex_ = index;
+    DispatchEvent([this] {
+      if (OnChange) OnChange(this);
+    });
+  });
+}
+
+QWidget* TPageControl::ClientWidget() const { return Widget(); }
+
+void TPageControl::AddPage(TTabSheet* sheet) {
+  auto* tabs = static_cast<QTabWidget*>(Widget());
+  QSignalBlocker block(tabs);
+  pages_.push_back(sheet);
+  tabs->addTab(sheet->Widget(), ToQ(sheet->Caption()));
+  activeIndex_ = tabs->currentIndex();
+}
+
+void TPageControl::RenamePage(TTabSheet* sheet) {
+  auto* tabs = static_cast<QTabWidget*>(Widget());
+  int index = tabs->indexOf(sheet->Widget());
+  if (index >= 0) tabs->setTabText(index, ToQ(sheet->Caption()));
+}
+
+void TPageControl::SetActivePageIndex(int index) {
+  auto* tabs = static_cast<QTabWidget*>(Widget());
+  if (index < 0 || index >= PageCount()) {
+    // No page is active; the tab widget cannot show none, so it keeps what it shows.
+    activeIndex_ = -1;
+    return;
+  }
+  QSignalBlocker block(tabs);
+  tabs->setCurrentIndex(index);
+  activeIndex_ = index;
+}
+
+void TPageControl::UserSelectsPage(int index) {
+  auto* tabs = static_cast<QTabWidget*>(Widget());
+  if (index == tabs->currentIndex()) {
+    if (activeIndex_ == index) return;
+    activeIndex_ = index;
+    DispatchEvent([this] {
+      if (OnChange) OnChange(this);
+    });
+    return;
+  }
+  tabs->setCurrentIndex(index);  // fires OnChange through currentChanged
+}
+
+// ---- TStatusBar ----
+
+TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner, new QLabel) {
+  auto* label = static_cast<QLabel*>(Widget());
+  label->setTextFormat(Qt::PlainText);
+  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  label->setContentsMargins(4, 0, 4, 0);
+}
+
+void TStatusBar::SetSimpleText(const UnicodeString& text) {
+  simpleText_ = text;
+  auto* label = static_cast<QLabel*>(Widget());
+  if (label == nullptr) return;
+  // A leading tab centres the text, as the system's status bar does.
+  bool centred = !text.empty() && text[0] == u'\t';
+  label->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+  label->setText(ToQ(centred ? text.substr(1) : text));
+  label->setAccessibleName(label->text());
+}

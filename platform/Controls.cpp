@@ -1,0 +1,352 @@
+#include "platform/Controls.h"
+
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "platform/Forms.h"
+#include "platform/Internal.h"
+#include "platform/Menus.h"
+#include "platform/QtBridge.h"
+
+namespace {
+
+Qt::CursorShape ToQtCursor(TCursor cursor) {
+  switch (cursor) {
+    case crHandPoint: return Qt::PointingHandCursor;
+    case crHourGlass: return Qt::WaitCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+// Turns the widget's mouse clicks and context-menu requests into the control's events.
+class ControlEvents : public QObject {
+ public:
+  ControlEvents(TControl* control, QWidget* widget) : QObject(widget), control_(control) {
+    widget->installEventFilter(this);
+  }
+  bool clicks = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (clicks && event->type() == QEvent::MouseButtonRelease) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) control_->Click();
+    } else if (event->type() == QEvent::ContextMenu && control_->PopupMenu() != nullptr) {
+      auto* menu = static_cast<QContextMenuEvent*>(event);
+      control_->PopupMenu()->Menu()->exec(menu->globalPos());
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  TControl* control_;
+};
+
+}  // namespace
+
+// Re-lays out a container's children when its client area changes size.
+class ResizeWatcher : public QObject {
+ public:
+  ResizeWatcher(TWinControl* control, QWidget* client) : QObject(client), control_(control) {
+    client->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      auto* resize = static_cast<QResizeEvent*>(event);
+      int oldW = control_->lastClientWidth_;
+      int oldH = control_->lastClientHeight_;
+      int newW = resize->size().width();
+      int newH = resize->size().height();
+      control_->lastClientWidth_ = newW;
+      control_->lastClientHeight_ = newH;
+      if (oldW >= 0) {
+        for (TControl* child : control_->children_) {
+          child->AdjustToParentResize(oldW, oldH, newW, newH);
+        }
+      }
+      control_->Realign();
+    }
+    return false;
+  }
+
+ private:
+  TWinControl* control_;
+};
+
+void DispatchEvent(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (...) {
+    Application->HandleException();
+  }
+  EndModalRunsThatAreDone();
+}
+
+TCustomForm* OwningForm(TControl* control) {
+  for (TControl* c = control; c != nullptr; c = c->Parent()) {
+    if (auto* form = dynamic_cast<TCustomForm*>(c)) return form;
+  }
+  return nullptr;
+}
+
+TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), widget_(widget) {
+  QObject::connect(widget_, &QObject::destroyed, [this] { WidgetDestroyed(); });
+  new ControlEvents(this, widget_);
+}
+
+TControl::~TControl() {
+  if (parent_ != nullptr) parent_->RemoveChild(this);
+  if (widget_ != nullptr) {
+    QWidget* widget = widget_;
+    widget->disconnect();
+    widget->blockSignals(true);
+    widget_ = nullptr;
+    delete widget;
+  }
+}
+
+void TControl::AcceptMouseClicks() {
+  if (widget_ == nullptr) return;
+  for (QObject* child : widget_->children()) {
+    if (auto* events = dynamic_cast<ControlEvents*>(child)) events->clicks = true;
+  }
+}
+
+void TControl::SetName(const std::string& name) {
+  TComponent::SetName(name);
+  if (widget_ != nullptr) widget_->setObjectName(QString::fromStdString(name));
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent_ == parent) return;
+  if (parent_ != nullptr) parent_->RemoveChild(this);
+  parent_ = parent;
+  if (parent_ != nullptr) {
+    parent_->AddChild(this);
+    if (widget_ != nullptr) {
+      widget_->setParent(parent_->ClientWidget());
+      widget_->setVisible(visible_);
+    }
+    parent_->Realign();
+  } else if (widget_ != nullptr) {
+    widget_->setParent(nullptr);
+  }
+}
+
+void TControl::LinkParent(TWinControl* parent) {
+  parent_ = parent;
+  parent_->AddChild(this);
+}
+
+int TControl::Left() const { return widget_ ? widget_->x() : 0; }
+int TControl::Top() const { return widget_ ? widget_->y() : 0; }
+int TControl::Width() const {
+  if (widget_ == nullptr) return 0;
+  return widget_->isWindow() ? widget_->frameGeometry().width() : widget_->width();
+}
+int TControl::Height() const {
+  if (widget_ == nullptr) return 0;
+  return widget_->isWindow() ? widget_->frameGeometry().height() : widget_->height();
+}
+
+void TControl::SetLeft(int value) { SetBounds(value, Top(), Width(), Height()); }
+void TControl::SetTop(int value) { SetBounds(Left(), value, Width(), Height()); }
+void TControl::SetWidth(int value) { SetBounds(Left(), Top(), value, Height()); }
+void TControl::SetHeight(int value) { SetBounds(Left(), Top(), Width(), value); }
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  if (widget_ == nullptr) return;
+  if (widget_->isWindow()) {
+    widget_->move(left, top);
+    widget_->resize(std::max(width, 0), std::max(height, 0));
+  } else {
+    widget_->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+  }
+  if (parent_ != nullptr) {
+    if (align_ != alNone) parent_->Realign();
+    parent_->ChildGeometryChanged();
+  }
+}
+
+void TControl::SetAlign(TAlign align) {
+  align_ = align;
+  if (parent_ != nullptr) parent_->Realign();
+}
+
+void TControl::SetAnchors(TAnchors anchors) { anchors_ = anchors; }
+
+void TControl::AdjustToParentResize(int oldWidth, int oldHeight, int newWidth, int newHeight) {
+  if (align_ != alNone || widget_ == nullptr) return;
+  int dw = newWidth - oldWidth;
+  int dh = newHeight - oldHeight;
+  QRect g = widget_->geometry();
+  if (anchors_ & akRight) {
+    if (anchors_ & akLeft) g.setWidth(std::max(0, g.width() + dw));
+    else g.moveLeft(g.left() + dw);
+  }
+  if (anchors_ & akBottom) {
+    if (anchors_ & akTop) g.setHeight(std::max(0, g.height() + dh));
+    else g.moveTop(g.top() + dh);
+  }
+  if (g != widget_->geometry()) widget_->setGeometry(g);
+}
+
+void TControl::SetVisible(bool visible) {
+  visible_ = visible;
+  if (widget_ != nullptr && !widget_->isWindow()) widget_->setVisible(visible);
+  if (parent_ != nullptr) parent_->ChildGeometryChanged();
+}
+
+bool TControl::Enabled() const { return widget_ ? widget_->isEnabled() : false; }
+void TControl::SetEnabled(bool enabled) {
+  if (widget_ != nullptr) widget_->setEnabled(enabled);
+}
+
+void TControl::SetText(const UnicodeString& text) {
+  text_ = text;
+  ApplyText();
+}
+
+void TControl::SetColor(TColor color) {
+  color_ = color;
+  colorSet_ = true;
+  if (widget_ == nullptr) return;
+  QPalette palette = widget_->palette();
+  palette.setColor(QPalette::Window, ToQColor(color));
+  widget_->setPalette(palette);
+  widget_->setAutoFillBackground(true);
+}
+
+void TControl::SetFont(const TFont& font) {
+  font_ = font;
+  ApplyFont();
+}
+
+void TControl::ApplyFont() {
+  if (widget_ == nullptr) return;
+  QFont qfont(ToQ(font_.Name));
+  qfont.setPixelSize(font_.Height < 0 ? -font_.Height : std::max(font_.Height, 1));
+  qfont.setBold(font_.Style & fsBold);
+  qfont.setItalic(font_.Style & fsItalic);
+  qfont.setUnderline(font_.Style & fsUnderline);
+  widget_->setFont(qfont);
+  QPalette palette = widget_->palette();
+  palette.setColor(QPalette::WindowText, ToQColor(font_.Color));
+  palette.setColor(QPalette::Text, ToQColor(font_.Color));
+  palette.setColor(QPalette::ButtonText, ToQColor(font_.Color));
+  widget_->setPalette(palette);
+}
+
+void TControl::SetCursor(TCursor cursor) {
+  if (widget_ != nullptr) widget_->setCursor(ToQtCursor(cursor));
+}
+
+void TControl::SetHint(const UnicodeString& hint) {
+  if (widget_ != nullptr) widget_->setToolTip(ToQ(hint));
+}
+
+void TControl::SetAccessibleName(const UnicodeString& name) {
+  if (widget_ != nullptr) widget_->setAccessibleName(ToQ(name));
+}
+
+void TControl::SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
+
+void TControl::Invalidate() {
+  if (widget_ != nullptr) widget_->update();
+}
+
+void TControl::Click() {
+  DispatchEvent([this] {
+    if (OnClick) OnClick(this);
+  });
+}
+
+TWinControl::TWinControl(TComponent* owner, QWidget* widget) : TControl(owner, widget) {}
+
+TWinControl::~TWinControl() {
+  for (TControl* child : children_) child->LinkParentCleared();
+}
+
+QWidget* TWinControl::ClientWidget() const { return Widget(); }
+
+int TWinControl::ClientWidth() const {
+  QWidget* client = ClientWidget();
+  return client ? client->width() : 0;
+}
+
+int TWinControl::ClientHeight() const {
+  QWidget* client = ClientWidget();
+  return client ? client->height() : 0;
+}
+
+void TWinControl::SetFocus() {
+  if (Widget() != nullptr) Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+bool TWinControl::Focused() const { return Widget() != nullptr && Widget()->hasFocus(); }
+
+void TWinControl::SetTabOrder(int) {}
+
+void TWinControl::AddChild(TControl* child) {
+  if (children_.empty() && ClientWidget() != nullptr) {
+    new ResizeWatcher(this, ClientWidget());
+    // Anchors keep the distances the children have to this size.
+    lastClientWidth_ = ClientWidget()->width();
+    lastClientHeight_ = ClientWidget()->height();
+  }
+  children_.push_back(child);
+}
+
+void TWinControl::RemoveChild(TControl* child) {
+  children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+}
+
+void TWinControl::Realign() {
+  QWidget* client = ClientWidget();
+  if (client == nullptr) return;
+  QRect area(0, 0, client->width(), client->height());
+  auto place = [&](TAlign which) {
+    for (TControl* child : children_) {
+      QWidget* w = child->Widget();
+      if (child->Align() != which || w == nullptr || !child->Visible()) continue;
+      switch (which) {
+        case alTop:
+          w->setGeometry(area.left(), area.top(), area.width(), w->height());
+          area.setTop(area.top() + w->height());
+          break;
+        case alBottom:
+          w->setGeometry(area.left(), area.bottom() + 1 - w->height(), area.width(), w->height());
+          area.setBottom(area.bottom() - w->height());
+          break;
+        case alLeft:
+          w->setGeometry(area.left(), area.top(), w->width(), area.height());
+          area.setLeft(area.left() + w->width());
+          break;
+        case alRight:
+          w->setGeometry(area.right() + 1 - w->width(), area.top(), w->width(), area.height());
+          area.setRight(area.right() - w->width());
+          break;
+        case alClient:
+          w->setGeometry(area.left(), area.top(), std::max(area.width(), 0),
+                         std::max(area.height(), 0));
+          break;
+        case alNone:
+          break;
+      }
+    }
+  };
+  place(alTop);
+  place(alBottom);
+  place(alLeft);
+  place(alRight);
+  place(alClient);
+}

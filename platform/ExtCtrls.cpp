@@ -1,0 +1,185 @@
+#include "platform/ExtCtrls.h"
+
+#include <QFrame>
+#include <QImage>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "platform/Graphics.h"
+#include "platform/QtBridge.h"
+
+namespace {
+
+// A panel paints its colour, a light bevel and, when shown, its caption centred.
+class PanelWidget : public QFrame {
+ public:
+  QString caption;
+  bool showCaption = true;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QFrame::paintEvent(event);
+    if (!showCaption || caption.isEmpty()) return;
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect(), Qt::AlignCenter, caption);
+  }
+};
+
+// Shows the picture's bitmap as it is, without a copy.
+class ImageWidget : public QWidget {
+ public:
+  TBitmap* bitmap = nullptr;
+  bool stretch = false;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (bitmap == nullptr || bitmap->Width() <= 0 || bitmap->Height() <= 0) return;
+    QImage view(reinterpret_cast<const uchar*>(bitmap->Bits()), bitmap->Width(),
+                bitmap->Height(), bitmap->Width() * 4, QImage::Format_RGB32);
+    QPainter painter(this);
+    if (stretch) {
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      QSize size = view.size().scaled(this->size(), Qt::KeepAspectRatio);
+      painter.drawImage(QRect(QPoint(0, 0), size), view);
+    } else {
+      painter.drawImage(0, 0, view);
+    }
+  }
+};
+
+// The scroll box's content follows its children's extent, and fills at least the view.
+class ScrollArea : public QScrollArea {
+ public:
+  TScrollBox* owner = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QScrollArea::resizeEvent(event);
+    if (owner != nullptr) owner->UpdateScrollRange();
+  }
+};
+
+}  // namespace
+
+// ---- TPanel ----
+
+TPanel::TPanel(TComponent* owner) : TWinControl(owner, new PanelWidget) {
+  auto* panel = static_cast<PanelWidget*>(Widget());
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel->setLineWidth(1);
+  panel->setAutoFillBackground(true);
+  AcceptMouseClicks();
+}
+
+void TPanel::ApplyText() {
+  auto* panel = static_cast<PanelWidget*>(Widget());
+  if (panel == nullptr) return;
+  panel->caption = ToQ(Text());
+  panel->setAccessibleName(panel->caption);
+  panel->update();
+}
+
+void TPanel::SetShowCaption(bool show) {
+  if (auto* panel = static_cast<PanelWidget*>(Widget())) {
+    panel->showCaption = show;
+    panel->update();
+  }
+}
+
+void TPanel::SetBevelNone() {
+  if (auto* panel = static_cast<PanelWidget*>(Widget())) panel->setFrameStyle(QFrame::NoFrame);
+}
+
+void TPanel::SetColor(TColor color) {
+  TWinControl::SetColor(color);
+  Invalidate();
+}
+
+void TPanel::SetFont(const TFont& font) {
+  TWinControl::SetFont(font);
+  Invalidate();
+}
+
+// ---- TPicture and TImage ----
+
+TPicture::TPicture(TImage* image) : bitmap_(new TBitmap) {
+  bitmap_->SetOnChange([image](TObject*) { image->PictureChanged(); });
+}
+
+TPicture::~TPicture() { delete bitmap_; }
+
+TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget), picture_(nullptr) {
+  picture_ = new TPicture(this);
+  static_cast<ImageWidget*>(Widget())->bitmap = picture_->Bitmap();
+  AcceptMouseClicks();
+}
+
+TImage::~TImage() {
+  if (auto* widget = static_cast<ImageWidget*>(Widget())) widget->bitmap = nullptr;
+  delete picture_;
+}
+
+void TImage::SetStretch(bool stretch) {
+  if (auto* widget = static_cast<ImageWidget*>(Widget())) widget->stretch = stretch;
+}
+
+void TImage::PictureChanged() {
+  QWidget* widget = Widget();
+  if (widget == nullptr) return;
+  TBitmap* bitmap = picture_->Bitmap();
+  if (autoSize_ && (widget->width() != bitmap->Width() || widget->height() != bitmap->Height())) {
+    SetBounds(Left(), Top(), bitmap->Width(), bitmap->Height());
+  }
+  widget->update();
+}
+
+// ---- TScrollBox ----
+
+TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner, new ScrollArea) {
+  auto* area = static_cast<ScrollArea*>(Widget());
+  area->owner = this;
+  area->setWidgetResizable(false);
+  auto* content = new QWidget;
+  content->setAutoFillBackground(false);
+  area->setWidget(content);
+  area->verticalScrollBar()->setSingleStep(8);
+}
+
+QWidget* TScrollBox::ClientWidget() const {
+  auto* area = static_cast<ScrollArea*>(Widget());
+  return area ? area->widget() : nullptr;
+}
+
+void TScrollBox::SetColor(TColor color) {
+  TWinControl::SetColor(color);
+  if (auto* area = static_cast<ScrollArea*>(Widget())) {
+    QPalette palette = area->viewport()->palette();
+    palette.setColor(QPalette::Window, ToQColor(color));
+    area->viewport()->setPalette(palette);
+    area->viewport()->setAutoFillBackground(true);
+  }
+}
+
+void TScrollBox::UpdateScrollRange() {
+  auto* area = static_cast<ScrollArea*>(Widget());
+  if (area == nullptr || area->widget() == nullptr) return;
+  int right = 0;
+  int bottom = 0;
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* child = Controls(i);
+    if (!child->Visible()) continue;
+    right = std::max(right, child->Left() + child->Width());
+    bottom = std::max(bottom, child->Top() + child->Height());
+  }
+  QSize view = area->maximumViewportSize();
+  bool needH = right > view.width();
+  bool needV = bottom > view.height();
+  int viewW = view.width() - (needV ? area->verticalScrollBar()->sizeHint().width() : 0);
+  int viewH = view.height() - (needH ? area->horizontalScrollBar()->sizeHint().height() : 0);
+  area->widget()->resize(std::max(right, viewW), std::max(bottom, viewH));
+}

@@ -1,0 +1,270 @@
+#include "platform/Forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <climits>
+#include <string>
+#include <unistd.h>
+
+#include "platform/Internal.h"
+#include "platform/Menus.h"
+#include "platform/Prompter.h"
+#include "platform/QtBridge.h"
+#include "platform/StdCtrls.h"
+
+TApplication* Application = new TApplication;
+TScreen* Screen = new TScreen;
+
+namespace {
+
+// The window of a form: the close box, resizing and the Enter key become the form's events.
+class FormWidget : public QWidget {
+ public:
+  explicit FormWidget(QWidget* parent) : QWidget(parent, parent ? Qt::Dialog : Qt::Window) {}
+  TCustomForm* form = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (form == nullptr || form->UserCloses()) event->accept();
+    else event->ignore();
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (form != nullptr) form->FireResize();
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (form != nullptr && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        form->DefaultButton() != nullptr) {
+      form->DefaultButton()->Click();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+};
+
+QWidget* OwnerWindow(TComponent* owner) {
+  for (TComponent* c = owner; c != nullptr; c = c->Owner()) {
+    if (auto* form = dynamic_cast<TCustomForm*>(c)) return form->Widget();
+  }
+  return nullptr;
+}
+
+int argcStore = 1;
+char argv0[] = "pixmarko";
+char* argvStore[] = {argv0, nullptr};
+
+}  // namespace
+
+// ---- TCustomForm ----
+
+TCustomForm::TCustomForm(TComponent* owner)
+    : TWinControl(owner, new FormWidget(OwnerWindow(owner))), client_(new QWidget) {
+  auto* frame = static_cast<FormWidget*>(Widget());
+  frame->form = this;
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(client_, 1);
+}
+
+TCustomForm::~TCustomForm() {
+  if (auto* frame = static_cast<FormWidget*>(Widget())) frame->form = nullptr;
+  // The derived form is gone by now: no widget may call its handlers while they are taken down.
+  for (int i = 0; i < ComponentCount(); ++i) {
+    if (auto* control = dynamic_cast<TControl*>(Components(i))) {
+      if (control->Widget() != nullptr) control->Widget()->blockSignals(true);
+    }
+  }
+  DestroyComponents();
+}
+
+QWidget* TCustomForm::ClientWidget() const { return client_; }
+
+void TCustomForm::SetText(const UnicodeString& caption) {
+  TWinControl::SetText(caption);
+  if (Widget() != nullptr) Widget()->setWindowTitle(ToQ(caption));
+}
+
+void TCustomForm::SetMenu(TMainMenu* menu) {
+  auto* layout = static_cast<QVBoxLayout*>(Widget()->layout());
+  layout->setMenuBar(menu->Bar());
+}
+
+void TCustomForm::SetMinSize(int minWidth, int minHeight) {
+  Widget()->setMinimumSize(minWidth, minHeight);
+}
+
+void TCustomForm::SetClientSize(int width, int height) {
+  QWidget* frame = Widget();
+  int menuHeight = frame->layout()->menuBar() ? frame->layout()->menuBar()->sizeHint().height() : 0;
+  frame->resize(width, height + menuHeight);
+  client_->resize(width, height);
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle style) {
+  if (style == bsDialog) {
+    Widget()->setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+  }
+}
+
+void TCustomForm::SetIcon(const UnicodeString& resourcePath) {
+  Widget()->setWindowIcon(QIcon(ToQ(resourcePath)));
+}
+
+void TCustomForm::PlaceOnScreen() {
+  if (placed_) return;
+  placed_ = true;
+  QWidget* frame = Widget();
+  QRect area;
+  if (position_ == poMainFormCenter && Application->MainForm() != nullptr &&
+      Application->MainForm() != this) {
+    area = Application->MainForm()->Widget()->frameGeometry();
+  } else if (position_ != poDesigned && QGuiApplication::primaryScreen() != nullptr) {
+    area = QGuiApplication::primaryScreen()->availableGeometry();
+  } else {
+    return;
+  }
+  QSize size = frame->frameGeometry().size();
+  frame->move(area.x() + (area.width() - size.width()) / 2,
+              area.y() + (area.height() - size.height()) / 2);
+}
+
+void TCustomForm::Show() {
+  PlaceOnScreen();
+  Widget()->show();
+  Widget()->raise();
+  Widget()->activateWindow();
+}
+
+TModalResult TCustomForm::ShowModal() {
+  modalResult_ = mrNone;
+  inModal_ = true;
+  TModalResult result = mrCancel;
+  try {
+    result = CurrentPrompter().RunModal(*this);
+  } catch (...) {
+    inModal_ = false;
+    Widget()->hide();
+    throw;
+  }
+  inModal_ = false;
+  Widget()->hide();
+  modalResult_ = result;
+  return result;
+}
+
+bool TCustomForm::UserCloses() {
+  if (inModal_) {
+    modalResult_ = mrCancel;
+    EndModalRunsThatAreDone();
+    return true;
+  }
+  bool accepted = true;
+  DispatchEvent([this, &accepted] {
+    TCloseAction action = caHide;
+    if (OnClose) OnClose(this, action);
+    accepted = action != caNone;
+  });
+  if (accepted && Application->MainForm() == this) Application->Terminate();
+  return accepted;
+}
+
+void TCustomForm::Close() {
+  if (UserCloses() && Widget() != nullptr) {
+    static_cast<FormWidget*>(Widget())->form = nullptr;
+    Widget()->hide();
+    static_cast<FormWidget*>(Widget())->form = this;
+  }
+}
+
+void TCustomForm::FireResize() {
+  DispatchEvent([this] {
+    if (OnResize) OnResize(this);
+  });
+}
+
+// ---- TApplication ----
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() {
+  if (QApplication::instance() != nullptr) return;
+  new QApplication(argcStore, argvStore);
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::SetTitle(const UnicodeString& title) { title_ = title; }
+
+void TApplication::Run() {
+  if (mainForm_ == nullptr) return;
+  mainForm_->Show();
+  running_ = true;
+  QApplication::exec();
+  running_ = false;
+}
+
+void TApplication::Terminate() {
+  if (running_) QApplication::quit();
+}
+
+void TApplication::ProcessMessages() { QApplication::processEvents(); }
+
+void TApplication::ShowException(const Exception& exception) {
+  CurrentPrompter().ShowBox(BoxKind::ExceptionBox, nullptr, exception.Message(), title_,
+                            MB_OK | MB_ICONERROR);
+}
+
+void TApplication::HandleException() {
+  try {
+    throw;
+  } catch (const Exception& e) {
+    ShowException(e);
+  } catch (const std::exception& e) {
+    ShowException(Exception(NarrowToUnicode(e.what())));
+  } catch (const std::string& text) {
+    ShowException(Exception(NarrowToUnicode(text)));
+  } catch (...) {
+    ShowException(Exception(u""));
+  }
+}
+
+UnicodeString TApplication::ExeName() const {
+  char path[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return u"";
+  return NarrowToUnicode(std::string(path, static_cast<std::size_t>(length)));
+}
+
+// ---- TScreen ----
+
+void TScreen::SetCursor(TCursor cursor) {
+  if (QGuiApplication::instance() == nullptr) {
+    cursor_ = cursor;
+    return;
+  }
+  if (cursor == crDefault) {
+    if (cursor_ != crDefault) QGuiApplication::restoreOverrideCursor();
+  } else {
+    Qt::CursorShape shape = cursor == crHourGlass ? Qt::WaitCursor
+                            : cursor == crHandPoint ? Qt::PointingHandCursor
+                                                    : Qt::ArrowCursor;
+    if (cursor_ == crDefault) QGuiApplication::setOverrideCursor(QCursor(shape));
+    else QGuiApplication::changeOverrideCursor(QCursor(shape));
+  }
+  cursor_ = cursor;
+}
+
+int TScreen::PixelsPerInch() const {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? qRound(screen->logicalDotsPerInch()) : 96;
+}

@@ -1,0 +1,172 @@
+#include "platform/Grids.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "platform/QtBridge.h"
+
+namespace {
+
+const UnicodeString kEmpty;
+
+// The view's model over the grid's own store: row 0 of the grid is the header.
+class GridModel : public QAbstractTableModel {
+ public:
+  explicit GridModel(TStringGrid* grid) : grid_(grid) {}
+
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : std::max(0, rows_ - 1);
+  }
+  int columnCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : cols_;
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    const UnicodeString& text = grid_->Cells(index.column(), index.row() + 1);
+    // Line breaks inside a cell show as blanks, as the grid draws one line per row.
+    QString shown = ToQ(text);
+    if (role == Qt::DisplayRole) {
+      shown.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    return shown;
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+    return ToQ(grid_->Cells(section, 0));
+  }
+  void Reset(int rows, int cols) {
+    beginResetModel();
+    rows_ = rows;
+    cols_ = cols;
+    endResetModel();
+  }
+
+ private:
+  TStringGrid* grid_;
+  int rows_ = 0;
+  int cols_ = 0;
+};
+
+}  // namespace
+
+struct TStringGrid::View {
+  QTableView* table;
+  GridModel* model;
+};
+
+TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner, new QTableView), view_(new View) {
+  view_->table = static_cast<QTableView*>(Widget());
+  view_->model = new GridModel(this);
+  QTableView* table = view_->table;
+  table->setModel(view_->model);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->verticalHeader()->setVisible(false);
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table->verticalHeader()->setDefaultSectionSize(24);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  table->horizontalHeader()->setHighlightSections(false);
+  table->setWordWrap(false);
+  cells_.resize(static_cast<std::size_t>(rowCount_));
+  QObject::connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged,
+                   [this](const QModelIndex& current, const QModelIndex&) {
+                     if (!syncPending_ && current.isValid()) row_ = current.row() + 1;
+                   });
+  QObject::connect(table, &QTableView::doubleClicked, [this](const QModelIndex& index) {
+    UserDoubleClicks(index.isValid() ? index.row() + 1 : row_);
+  });
+  ScheduleSync();
+}
+
+TStringGrid::~TStringGrid() {
+  syncPending_ = false;
+  if (Widget() != nullptr) view_->table->setModel(nullptr);
+  delete view_->model;
+  delete view_;
+}
+
+void TStringGrid::SetColCount(int count) {
+  colCount_ = std::max(count, 1);
+  ScheduleSync();
+}
+
+void TStringGrid::SetRowCount(int count) {
+  rowCount_ = std::max(count, 1);
+  if (cells_.size() > static_cast<std::size_t>(rowCount_)) {
+    cells_.resize(static_cast<std::size_t>(rowCount_));
+  }
+  if (row_ >= rowCount_) row_ = rowCount_ - 1;
+  ScheduleSync();
+}
+
+void TStringGrid::SetRow(int row) {
+  if (row < 1 || row >= rowCount_) return;
+  row_ = row;
+  ScheduleSync();
+}
+
+void TStringGrid::SetColWidth(int col, int width) {
+  view_->table->horizontalHeader()->resizeSection(col, width);
+}
+
+void TStringGrid::SetDefaultRowHeight(int height) {
+  view_->table->verticalHeader()->setDefaultSectionSize(height);
+}
+
+const UnicodeString& TStringGrid::Cells(int col, int row) const {
+  if (row < 0 || col < 0 || static_cast<std::size_t>(row) >= cells_.size()) return kEmpty;
+  const auto& line = cells_[static_cast<std::size_t>(row)];
+  if (static_cast<std::size_t>(col) >= line.size()) return kEmpty;
+  return line[static_cast<std::size_t>(col)];
+}
+
+void TStringGrid::SetCells(int col, int row, const UnicodeString& text) {
+  if (row < 0 || col < 0) return;
+  if (static_cast<std::size_t>(row) >= cells_.size()) {
+    if (text.empty()) return;  // nothing stored there yet, so nothing to blank
+    cells_.resize(static_cast<std::size_t>(row) + 1);
+  }
+  auto& line = cells_[static_cast<std::size_t>(row)];
+  if (static_cast<std::size_t>(col) >= line.size()) {
+    if (text.empty()) return;
+    line.resize(static_cast<std::size_t>(std::max(col + 1, colCount_)));
+  }
+  line[static_cast<std::size_t>(col)] = text;
+  ScheduleSync();
+}
+
+void TStringGrid::UserSelectsRow(int row) {
+  SetRow(row);
+  SyncView();
+}
+
+void TStringGrid::UserDoubleClicks(int row) {
+  SetRow(row);
+  DispatchEvent([this] {
+    if (OnDblClick) OnDblClick(this);
+  });
+}
+
+void TStringGrid::ScheduleSync() {
+  if (syncPending_) return;
+  syncPending_ = true;
+  QTimer::singleShot(0, view_->table, [this] { SyncView(); });
+}
+
+void TStringGrid::SyncView() {
+  syncPending_ = false;
+  if (Widget() == nullptr) return;
+  view_->model->Reset(rowCount_, colCount_);
+  if (row_ >= 1 && row_ < rowCount_) {
+    QModelIndex index = view_->model->index(row_ - 1, 0);
+    view_->table->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+}

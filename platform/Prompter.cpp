@@ -1,0 +1,131 @@
+// The real dialogs behind the prompter seam.
+#include "platform/Prompter.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include <vector>
+
+#include "platform/Dialogs.h"
+#include "platform/Forms.h"
+#include "platform/Internal.h"
+#include "platform/QtBridge.h"
+
+namespace {
+
+struct ModalRun {
+  TCustomForm* form;
+  QEventLoop* loop;
+};
+std::vector<ModalRun> modalRuns;
+
+QWidget* BoxParent(HWND owner) {
+  if (owner != nullptr && owner->Widget() != nullptr) return owner->Widget()->window();
+  if (!modalRuns.empty()) return modalRuns.back().form->Widget();
+  if (Application->MainForm() != nullptr) return Application->MainForm()->Widget();
+  return nullptr;
+}
+
+// "name|pattern|name|pattern" into Qt's filters; the names already show their patterns.
+QStringList ToQtFilters(const UnicodeString& filter) {
+  QStringList parts = ToQ(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString name = parts[i];
+    QString pattern = parts[i + 1];
+    pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << (name.contains(pattern) ? name : name + QStringLiteral(" (") + pattern + QLatin1Char(')'));
+  }
+  return filters;
+}
+
+class QtPrompter : public TPrompter {
+ public:
+  int ShowBox(BoxKind kind, HWND owner, const UnicodeString& text, const UnicodeString& caption,
+              UINT flags) override {
+    QMessageBox box(BoxParent(owner));
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowTitle(ToQ(caption));
+    box.setText(ToQ(text));
+    switch (flags & 0xF0) {
+      case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+      case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+      case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+      case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+      default: box.setIcon(kind == BoxKind::ExceptionBox ? QMessageBox::Critical : QMessageBox::NoIcon);
+    }
+    if ((flags & 0x0F) == MB_YESNO) {
+      QPushButton* yes = box.addButton(QStringLiteral("&Sí"), QMessageBox::YesRole);
+      QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+      yes->setObjectName(QStringLiteral("yes"));
+      no->setObjectName(QStringLiteral("no"));
+      box.setDefaultButton(yes);
+      box.setEscapeButton(no);
+      box.exec();
+      return box.clickedButton() == yes ? IDYES : IDNO;
+    }
+    QPushButton* ok = box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+    return IDOK;
+  }
+
+  bool ExecuteColorDialog(TColorDialog& dialog) override {
+    QColor chosen = QColorDialog::getColor(ToQColor(dialog.Color()), BoxParent(nullptr));
+    if (!chosen.isValid()) return false;
+    dialog.SetColor(FromQColor(chosen));
+    return true;
+  }
+
+  bool ExecuteSaveDialog(TSavePictureDialog& dialog) override {
+    QFileDialog files(BoxParent(nullptr));
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    files.setFileMode(QFileDialog::AnyFile);
+    files.setOption(QFileDialog::DontUseNativeDialog, true);
+    files.setOption(QFileDialog::DontConfirmOverwrite, !(dialog.Options() & ofOverwritePrompt));
+    files.setNameFilters(ToQtFilters(dialog.Filter()));
+    files.setDefaultSuffix(ToQ(dialog.DefaultExt()));
+    QString name = ToQ(dialog.FileName());
+    if (!name.isEmpty() && !name.contains(QLatin1Char('*'))) files.selectFile(name);
+    if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return false;
+    dialog.SetFileName(FromQ(files.selectedFiles().first()));
+    return true;
+  }
+
+  TModalResult RunModal(TCustomForm& form) override {
+    QWidget* window = form.Widget();
+    window->setWindowModality(Qt::ApplicationModal);
+    form.Show();
+    QEventLoop loop;
+    modalRuns.push_back({&form, &loop});
+    if (form.ModalResult() == mrNone) loop.exec();
+    modalRuns.pop_back();
+    return form.ModalResult() == mrNone ? mrCancel : form.ModalResult();
+  }
+
+  bool OpenUrl(const UnicodeString& url) override {
+    return QDesktopServices::openUrl(QUrl(ToQ(url)));
+  }
+};
+
+QtPrompter realPrompter;
+TPrompter* current = &realPrompter;
+
+}  // namespace
+
+void SetPrompter(TPrompter* prompter) { current = prompter != nullptr ? prompter : &realPrompter; }
+
+TPrompter& CurrentPrompter() { return *current; }
+
+void EndModalRunsThatAreDone() {
+  if (!modalRuns.empty() && modalRuns.back().form->ModalResult() != mrNone) {
+    modalRuns.back().loop->quit();
+  }
+}

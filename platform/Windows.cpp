@@ -1,0 +1,120 @@
+#include "platform/Windows.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Prompter.h"
+#include "platform/QtBridge.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+thread_local DWORD lastError = 0;
+
+std::size_t Length(LPCWSTR text) {
+  std::size_t n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
+UnicodeString FromW(LPCWSTR text) { return text ? UnicodeString(text, Length(text)) : UnicodeString(); }
+
+// One collator for the program's run: the user's locale, case ignored, accents kept.
+QCollator& UserCollator() {
+  static QCollator collator = [] {
+    QCollator c(QLocale::system());
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    c.setNumericMode(false);
+    c.setIgnorePunctuation(false);
+    return c;
+  }();
+  return collator;
+}
+
+}  // namespace
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  return CurrentPrompter().ShowBox(BoxKind::MessageBox, owner, FromW(text), FromW(caption), type);
+}
+
+HINSTANCE ShellExecuteW(HWND, LPCWSTR, LPCWSTR file, LPCWSTR, LPCWSTR, int) {
+  // Values above 32 mean success, as the original function reports it.
+  bool opened = CurrentPrompter().OpenUrl(FromW(file));
+  return reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(opened ? 42 : 2));
+}
+
+HRESULT SHGetFolderPathW(HWND, int folder, void*, DWORD, LPWSTR path) {
+  path[0] = 0;
+  if (folder != CSIDL_COMMON_APPDATA) return E_FAIL;
+  std::string dir;
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (dataHome != nullptr && dataHome[0] == '/') {
+    dir = dataHome;
+  } else if (home != nullptr && home[0] != 0) {
+    dir = std::string(home) + "/.local/share";
+  } else {
+    return E_FAIL;
+  }
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  UnicodeString wide = NarrowToUnicode(dir);
+  if (wide.size() >= static_cast<std::size_t>(MAX_PATH)) return E_FAIL;
+  std::copy(wide.begin(), wide.end(), path);
+  path[wide.size()] = 0;
+  return S_OK;
+}
+
+DWORD GetFileAttributesW(LPCWSTR fileName) {
+  struct stat info {};
+  if (stat(UnicodeToSystemNarrow(FromW(fileName)).c_str(), &info) != 0) {
+    SetLastError(static_cast<DWORD>(errno));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  if (S_ISDIR(info.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  if (!S_ISREG(info.st_mode)) return 0x80;  // FILE_ATTRIBUTE_NORMAL: a device, a pipe
+  DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes;
+}
+
+DWORD GetLastError() { return lastError; }
+
+void SetLastError(DWORD code) { lastError = code; }
+
+DWORD FormatMessageW(DWORD flags, const void*, DWORD messageId, DWORD, LPWSTR buffer, DWORD size,
+                     void*) {
+  if ((flags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || buffer == nullptr || size == 0) return 0;
+  const char* text = std::strerror(static_cast<int>(messageId));
+  if (text == nullptr || text[0] == 0) return 0;
+  // The system's texts end with a line break.
+  UnicodeString wide = NarrowToUnicode(text) + u"\n";
+  if (wide.size() >= size) wide.resize(size - 1);
+  std::copy(wide.begin(), wide.end(), buffer);
+  buffer[wide.size()] = 0;
+  return static_cast<DWORD>(wide.size());
+}
+
+int CompareStringW(DWORD, DWORD flags, LPCWSTR string1, int count1, LPCWSTR string2, int count2) {
+  if (string1 == nullptr || string2 == nullptr) return 0;
+  std::size_t n1 = count1 < 0 ? Length(string1) : static_cast<std::size_t>(count1);
+  std::size_t n2 = count2 < 0 ? Length(string2) : static_cast<std::size_t>(count2);
+  QStringView a(string1, static_cast<qsizetype>(n1));
+  QStringView b(string2, static_cast<qsizetype>(n2));
+  int result;
+  if (flags & NORM_IGNORECASE) {
+    result = UserCollator().compare(a, b);
+  } else {
+    static QCollator exact(QLocale::system());
+    result = exact.compare(a, b);
+  }
+  return result < 0 ? CSTR_LESS_THAN : result > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL;
+}
