@@ -58,10 +58,9 @@ void TAboutBox::CreateComponents() {
   ProgramIcon->SetName("ProgramIcon");
   ProgramIcon->SetParent(Panel1);
   ProgramIcon->SetBounds(0, 0, 129, 130);
+  // Stretched keeping its proportions. The largest picture, scaled down to the image's place;
+  // its transparent parts take the panel's colour. A missing picture leaves the place empty.
   ProgramIcon->SetStretch(true);
-  ProgramIcon->SetCenter(true);
-  // The largest picture, scaled down to the image's place; its transparent parts take the
-  // panel's colour. A missing picture leaves the place empty.
   LoadPictureFromFile(*ProgramIcon, kProgramIconPath256, Panel1->Color());
 
   ProductName = MakeLabel(this, Panel1, "ProductName", 159, 8, 138, 33, u"Pixmarko",
@@ -84,13 +83,14 @@ void TAboutBox::CreateComponents() {
   OKButton->SetModalResult(mrOk);
   OKButton->SetDefault(true);
 
-  Label1 = MakeLabel(this, Panel1, "Label1", 159, 116, 114, 14, kAboutWebDomain,
+  // Blue and underlined as a web link. Its Color stays unset: here a label's Color fills its
+  // background, which in blue would hide the blue text.
+  Label1 = MakeLabel(this, Panel1, "Label1", 159, 116, 114, 14, kMakerWebAddress,
                      MakeFont(u"Arial", -11, fsUnderline, clBlue));
   Label1->SetCursor(crHandPoint);
-  Label1->SetColor(clBlue);
   Label1->OnClick = [this](TObject* sender) { Label1Click(sender); };
 }
 
 void TAboutBox::Label1Click(TObject* /*Sender*/) {
-  ShellExecuteW(Handle(), u"open", kAboutProductPage, nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(Handle(), u"open", kProductPageUrl, nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -3,13 +3,12 @@
 // creates it, shows it modally and deletes it.
 #pragma once
 
+#include "mainwindow/WebLinks.h"
 #include "platform/Vcl.h"
 
-// Settings of the box: the copyright line, the maker's web domain that the link shows, and the
-// product's page that it opens.
+// The copyright line of the box. Its link shows the maker's web address and opens the product's
+// page, the same two settings as the main window's link (WebLinks.h).
 inline constexpr char16_t kAboutCopyright[] = u"Copyright © 2024 Klemvarto";
-inline constexpr char16_t kAboutWebDomain[] = u"www.klemvarto.example";
-inline constexpr char16_t kAboutProductPage[] = u"https://www.klemvarto.example/pixmarko/";
 
 class TAboutBox : public TForm {
  public:

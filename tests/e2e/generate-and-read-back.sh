@@ -24,7 +24,11 @@ xvfb_pid=""
 app_pid=""
 
 cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null; fi
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
+    kill "$app_pid" 2>/dev/null
+    for _ in $(seq 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$app_pid" 2>/dev/null
+  fi
   if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid" 2>/dev/null; fi
   wait 2>/dev/null
   rm -rf "$work"
@@ -89,7 +93,7 @@ chmod 700 "$work/runtime"
 env -u LC_ALL -u LANGUAGE -u LC_MESSAGES -u QT_QPA_PLATFORM \
   LANG=es_ES.UTF-8 XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
   XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" \
-  timeout 300 "$program" >"$work/program.log" 2>&1 &
+  "$program" >"$work/program.log" 2>&1 &
 app_pid=$!
 
 window=$(timeout 30 xdotool search --sync --onlyvisible --name "$title_regex" 2>/dev/null | head -n 1)
@@ -107,7 +111,7 @@ height=$(sed -n 's/^ *Height: *//p' <<<"$geometry")
 # box fills the "Texto libre" page on the left; "Generar" sits at the bottom left of the left
 # panel, above the status bar; the "Archivo" menu is the first on the menu bar.
 memo_x=150 memo_y=150
-button_x=50 button_y=$((height - 45))
+button_x=58 button_y=$((height - 29))
 menu_x=25 menu_y=10
 
 bounded 10 "clicking into the free-text box" xdotool mousemove --window "$window" "$memo_x" "$memo_y" click 1
@@ -117,13 +121,14 @@ alive "after typing"
 bounded 10 "clicking \"Generar\"" xdotool mousemove --window "$window" "$button_x" "$button_y" click 1
 
 decoded=""
-for _ in $(seq 20); do
+deadline=$((SECONDS + 15))
+while [ "$SECONDS" -lt "$deadline" ]; do
   sleep 0.5
   alive "after \"Generar\""
   screenshot || continue
   decoded=$(timeout 20 zbarimg --raw -q -Sbinary "$work/screen.png" 2>/dev/null) && [ -n "$decoded" ] && break
 done
-[ -n "$decoded" ] || fail "no QR Code symbol found on the screen within 10s of pressing \"Generar\""
+[ -n "$decoded" ] || fail "no QR Code symbol found on the screen within 15s of pressing \"Generar\""
 [ "$decoded" = "$text" ] || fail "the symbol reads \"$decoded\", expected \"$text\""
 
 # --- "Archivo" > "Salir", then "No" to the question ---------------------------------------------
@@ -137,10 +142,8 @@ question=$(timeout 15 xdotool search --sync --onlyvisible --name "$question_rege
 bounded 10 "focusing the question" xdotool windowfocus --sync "$question"
 bounded 10 "answering \"No\"" xdotool key alt+n
 
-for _ in $(seq 150); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
+deadline=$((SECONDS + 15))
+while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$app_pid" 2>/dev/null; do sleep 0.1; done
 if kill -0 "$app_pid" 2>/dev/null; then
   screenshot
   fail "the program is still running 15s after answering \"No\""

@@ -159,8 +159,9 @@ TEST_F(AboutTest, KeepsThePathOnlyWhenItFits) {
 
   // One unit more would not leave room for the closing NUL: nothing is read, nothing is cut.
   const UnicodeString program = Wide(PIXMARKO_BINARY);
-  UnicodeString tooLong = program;
-  while (tooLong.size() < MAX_PATH) tooLong.insert(0, u"/");  // still names the program file
+  // Leading slashes: the path still names the program file.
+  const std::size_t slashes = program.size() < MAX_PATH ? MAX_PATH - program.size() : 0;
+  const UnicodeString tooLong = UnicodeString(slashes, u'/') + program;
   FileVersionInfo refused(tooLong);
   EXPECT_EQ(UnicodeString(refused.FileName), u"");
   EXPECT_EQ(refused.ToString(), u"0.0.0.0");
@@ -177,7 +178,7 @@ TEST_F(AboutTest, TheBoxShowsItsTexts) {
   EXPECT_EQ(FindByName<TLabel>(box, "Copyright")->Caption(), kAboutCopyright);
   EXPECT_EQ(FindByName<TLabel>(box, "Comments")->Caption(),
             u"Generador de código de barras bidimensional QR - Quick Response Code ");
-  EXPECT_EQ(FindByName<TLabel>(box, "Label1")->Caption(), kAboutWebDomain);
+  EXPECT_EQ(FindByName<TLabel>(box, "Label1")->Caption(), kMakerWebAddress);
   TButton* ok = FindByName<TButton>(box, "OKButton");
   EXPECT_EQ(ok->Caption(), u"OK");
   EXPECT_EQ(ok->ModalResult(), mrOk);
@@ -190,7 +191,7 @@ TEST_F(AboutTest, TheLinkOpensTheProductPage) {
   ScriptedPrompter prompter;
   TAboutBox box(nullptr);
   box.Label1->Click();
-  EXPECT_EQ(prompter.urlsOpened, std::vector<UnicodeString>{kAboutProductPage});
+  EXPECT_EQ(prompter.urlsOpened, std::vector<UnicodeString>{kProductPageUrl});
   EXPECT_TRUE(prompter.boxes.empty());
 }
 
