@@ -214,7 +214,9 @@ void TApplication::Run() {
 }
 
 void TApplication::Terminate() {
-  if (running_) QApplication::quit();
+  // exit(), not quit(): Qt 6's quit() first tries to close every window, which would run the
+  // main form's OnClose (and its question) a second time.
+  if (running_) QApplication::exit(0);
 }
 
 void TApplication::ProcessMessages() { QApplication::processEvents(); }
