@@ -10,6 +10,8 @@
 # Every wait is bounded; a failure says what went wrong and leaves the last screenshot and the
 # program's output in FAILURE_DIR (when given).
 set -uo pipefail
+# The script walks the text letter by letter, whatever locale ctest runs in.
+export LC_ALL=C.UTF-8
 
 program=${1:?program path}
 text=${2?text to type}
@@ -50,7 +52,7 @@ fail() {
   exit 1
 }
 
-for tool in Xvfb xdotool xwininfo import zbarimg timeout; do
+for tool in Xvfb xdotool xmodmap xwininfo import zbarimg timeout; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps installs it)"
 done
 [ -x "$program" ] || fail "no program at $program"
@@ -75,7 +77,8 @@ cookie=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
   printf '\377\377\000\000\000\000\000\022MIT-MAGIC-COOKIE-1\000\020'
   printf '%b' "$(printf '%s' "$cookie" | sed 's/../\\x&/g')"
 } >"$work/Xauthority"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -auth "$work/Xauthority" \
+# -noreset keeps the keyboard map below when no client is connected.
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp -auth "$work/Xauthority" \
   3>"$work/display" >"$work/x.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
@@ -86,6 +89,24 @@ done
 display=$(tr -d '[:space:]' <"$work/display")
 [ -n "$display" ] || fail "Xvfb chose no display within 10s"
 export DISPLAY=":$display" XAUTHORITY="$work/Xauthority"
+
+# Every letter of the text that the keyboard map lacks gets a key of its own. Without one,
+# xdotool binds a spare key for each such letter and takes it back right after the key press,
+# and a busy program may read the press after the key is gone (the letter is then lost).
+free_keys=($(xmodmap -pke | awk 'NF == 3 { print $2 }'))
+declare -A mapped=()
+next=0
+for ((i = 0; i < ${#text}; i++)); do
+  letter=${text:i:1}
+  code=$(printf '%d' "'$letter")
+  [ "$code" -lt 128 ] || [ -n "${mapped[$letter]:-}" ] || {
+    # Keep the last spare key for xdotool itself.
+    [ "$next" -lt $((${#free_keys[@]} - 1)) ] || fail "no spare key left for \"$letter\""
+    bounded 10 "giving \"$letter\" a key" xmodmap -e "keycode ${free_keys[$next]} = $(printf 'U%04X' "$code")"
+    mapped[$letter]=${free_keys[$next]}
+    next=$((next + 1))
+  }
+done
 
 # --- The program, as a person starts it under a Spanish desktop ---------------------------------
 mkdir -p "$work/data" "$work/config" "$work/cache" "$work/runtime"
