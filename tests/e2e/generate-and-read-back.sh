@@ -21,6 +21,8 @@ title='Klemvarto - Pixmarko (Quick Response Code)'
 title_regex='^Klemvarto - Pixmarko \(Quick Response Code\)$'
 question_regex='^Pixmarko$'
 
+# A failure folder of an earlier run would only mislead.
+[ -z "$failure_dir" ] || rm -rf "$failure_dir"
 work=$(mktemp -d "${TMPDIR:-/tmp}/pixmarko-e2e-XXXXXX") || exit 1
 xvfb_pid=""
 app_pid=""
