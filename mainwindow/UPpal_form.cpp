@@ -49,6 +49,8 @@ void TForm_QR::CreateComponents() {
   SetFont(MakeFont(u"Segoe UI", -12));
   SetColor(clBtnFace);
   SetPosition(poScreenCenter);
+  // The design size first, so that every control is placed and anchored within it.
+  SetClientSize(794, 495);
 
   ColorDialog1 = new TColorDialog(this);
   ColorDialog1->SetName("ColorDialog1");
@@ -278,7 +280,6 @@ void TForm_QR::CreateComponents() {
   GuardarDatos1->OnClick = wire(&TForm_QR::GuardarDatos1Click);
   AcercadeQRCode1->OnClick = wire(&TForm_QR::AcercadeQRCode1Click);
 
-  SetClientSize(794, 495);
   SetMinSize(810, 554);
 }
 
