@@ -130,11 +130,12 @@ height=$(sed -n 's/^ *Height: *//p' <<<"$geometry")
 [ "$width" = 810 ] && [ "$height" = 554 ] || { screenshot; fail "window is ${width}x${height}, expected 810x554"; }
 
 # --- Type the text and press "Generar" ----------------------------------------------------------
-# Places inside the window (it opens at its minimum size, so the layout is fixed): the free-text
-# box fills the "Texto libre" page on the left; "Generar" sits at the bottom left of the left
-# panel, above the status bar; the "Archivo" menu is the first on the menu bar.
+# Places inside the window. The free-text box fills the "Texto libre" page on the left.
+# "Generar" is designed at 10, 440 (96 x 26) in a client area 495 high and anchored to the
+# bottom left, so its centre stays 42 above the window's bottom edge whatever its height. The
+# "Archivo" menu is the first on the menu bar.
 memo_x=150 memo_y=150
-button_x=58 button_y=$((height - 29))
+button_x=58 button_y=$((height - (495 - 440) + 13))
 menu_x=25 menu_y=10
 
 bounded 10 "clicking into the free-text box" xdotool mousemove --window "$window" "$memo_x" "$memo_y" click 1
