@@ -5,15 +5,6 @@
 
 namespace {
 
-TFont MakeFont(const char16_t* name, int height, int style = 0, TColor color = clBlack) {
-  TFont font;
-  font.Name = name;
-  font.Height = height;
-  font.Style = style;
-  font.Color = color;
-  return font;
-}
-
 TLabel* MakeLabel(TAboutBox* box, TWinControl* parent, const char* name, int left, int top,
                   int width, int height, const char16_t* caption, const TFont& font) {
   auto* label = new TLabel(box);
@@ -43,7 +34,7 @@ void TAboutBox::CreateComponents() {
   SetClientSize(385, 254);
   SetCaption(u"Acerca de Pixmarko Klemvarto");
   SetColor(clBtnFace);
-  SetFont(MakeFont(u"MS Sans Serif", -11));
+  SetFont(TFont{.Name = u"MS Sans Serif", .Height = -11});
   SetPosition(poMainFormCenter);
 
   Panel1 = new TPanel(this);
@@ -52,7 +43,7 @@ void TAboutBox::CreateComponents() {
   Panel1->SetBounds(13, 8, 361, 198);
   Panel1->SetCaption(u"");
   Panel1->SetShowCaption(false);
-  Panel1->SetFont(MakeFont(u"Arial", -11));
+  Panel1->SetFont(TFont{.Name = u"Arial", .Height = -11});
 
   ProgramIcon = new TImage(this);
   ProgramIcon->SetName("ProgramIcon");
@@ -64,14 +55,14 @@ void TAboutBox::CreateComponents() {
   LoadPictureFromFile(*ProgramIcon, kProgramIconPath256, Panel1->Color());
 
   ProductName = MakeLabel(this, Panel1, "ProductName", 159, 8, 138, 33, u"Pixmarko",
-                          MakeFont(u"Arial Black", -24, fsBold));
+                          TFont{.Name = u"Arial Black", .Height = -24, .Style = fsBold});
   Version = MakeLabel(this, Panel1, "Version", 159, 45, 55, 14, u"Versión 1.0",
-                      MakeFont(u"Arial", -11));
+                      TFont{.Name = u"Arial", .Height = -11});
   Copyright = MakeLabel(this, Panel1, "Copyright", 159, 65, 168, 14, kAboutCopyright,
-                        MakeFont(u"Arial", -11));
+                        TFont{.Name = u"Arial", .Height = -11});
   Comments = MakeLabel(this, Panel1, "Comments", 32, 144, 286, 39,
                        u"Generador de código de barras bidimensional QR - Quick Response Code ",
-                       MakeFont(u"Segoe UI", -12));
+                       TFont{.Name = u"Segoe UI", .Height = -12});
   Comments->SetAutoSize(false);
   Comments->SetWordWrap(true);
 
@@ -86,7 +77,7 @@ void TAboutBox::CreateComponents() {
   // Blue and underlined as a web link. Its Color stays unset: here a label's Color fills its
   // background, which in blue would hide the blue text.
   Label1 = MakeLabel(this, Panel1, "Label1", 159, 116, 114, 14, kMakerWebAddress,
-                     MakeFont(u"Arial", -11, fsUnderline, clBlue));
+                     TFont{.Name = u"Arial", .Height = -11, .Color = clBlue, .Style = fsUnderline});
   Label1->SetCursor(crHandPoint);
   Label1->OnClick = [this](TObject* sender) { Label1Click(sender); };
 }

@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -97,8 +97,7 @@ bool ReadVersionRecord(LPCWSTR fileName, std::vector<unsigned char>& record) {
 
   Elf64_Ehdr header{};
   if (!file.ReadAt(0, &header, sizeof header)) return none();
-  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-      header.e_ident[EI_CLASS] != ELFCLASS64) {
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) {
     return none();
   }
   // The record is read as the machine's own numbers, so only a file of this byte order has one.
@@ -116,7 +115,8 @@ bool ReadVersionRecord(LPCWSTR fileName, std::vector<unsigned char>& record) {
     return none();
   }
   const std::uint64_t count = header.e_shnum != 0 ? header.e_shnum : first.sh_size;
-  const std::uint64_t namesIndex = header.e_shstrndx == SHN_XINDEX ? first.sh_link : header.e_shstrndx;
+  const std::uint64_t namesIndex =
+      header.e_shstrndx == SHN_XINDEX ? first.sh_link : header.e_shstrndx;
   if (count == 0 || count > kMaxSections || namesIndex >= count ||
       !Within(header.e_shoff, count * sizeof(Elf64_Shdr), length)) {
     return none();

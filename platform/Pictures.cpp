@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QPainter>
-
 #include <cstring>
 
 #include "platform/Graphics.h"

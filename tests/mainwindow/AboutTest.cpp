@@ -35,8 +35,9 @@ struct Bytes {
   void PadTo(std::size_t size) { data.resize(size, 0); }
 };
 
-std::vector<unsigned char> Record(std::uint32_t fileMS, std::uint32_t fileLS, std::uint32_t productMS,
-                                  std::uint32_t productLS, std::uint32_t signature = 0xFEEF04BDu) {
+std::vector<unsigned char> Record(std::uint32_t fileMS, std::uint32_t fileLS,
+                                  std::uint32_t productMS, std::uint32_t productLS,
+                                  std::uint32_t signature = 0xFEEF04BDu) {
   Bytes b;
   b.Put(signature, 4);
   b.Put(0x00010000u, 4);
@@ -61,23 +62,24 @@ std::vector<unsigned char> ElfWith(const std::string& sectionName,
   Bytes b;
   b.Put({0x7F, 'E', 'L', 'F', 2 /*64-bit*/, 1 /*little-endian*/, 1, 0});
   b.PadTo(16);
-  b.Put(2, 2);             // e_type: executable
-  b.Put(62, 2);            // e_machine: x86-64
-  b.Put(1, 4);             // e_version
-  b.Put(0, 8);             // e_entry
-  b.Put(0, 8);             // e_phoff
-  b.Put(headersAt, 8);     // e_shoff
-  b.Put(0, 4);             // e_flags
-  b.Put(64, 2);            // e_ehsize
-  b.Put(0, 2);             // e_phentsize
-  b.Put(0, 2);             // e_phnum
-  b.Put(64, 2);            // e_shentsize
-  b.Put(3, 2);             // e_shnum
-  b.Put(2, 2);             // e_shstrndx
+  b.Put(2, 2);          // e_type: executable
+  b.Put(62, 2);         // e_machine: x86-64
+  b.Put(1, 4);          // e_version
+  b.Put(0, 8);          // e_entry
+  b.Put(0, 8);          // e_phoff
+  b.Put(headersAt, 8);  // e_shoff
+  b.Put(0, 4);          // e_flags
+  b.Put(64, 2);         // e_ehsize
+  b.Put(0, 2);          // e_phentsize
+  b.Put(0, 2);          // e_phnum
+  b.Put(64, 2);         // e_shentsize
+  b.Put(3, 2);          // e_shnum
+  b.Put(2, 2);          // e_shstrndx
   b.Put(contents);
   for (char c : names) b.Put(static_cast<unsigned char>(c), 1);
   b.PadTo(headersAt);
-  auto section = [&](std::uint32_t name, std::uint32_t type, std::uint64_t offset, std::uint64_t size) {
+  auto section = [&](std::uint32_t name, std::uint32_t type, std::uint64_t offset,
+                     std::uint64_t size) {
     b.Put(name, 4);
     b.Put(type, 4);
     b.Put(0, 8);  // flags
@@ -109,7 +111,8 @@ class AboutTest : public testing::Test {
   std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
     fs::path path = dir_ / name;
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return path.string();
   }
 
@@ -131,18 +134,20 @@ TEST_F(AboutTest, ReadsTheFileVersionOrZeros) {
       {"a folder", dir_.string(), u"0.0.0.0"},
       {"a text file", Write("text.txt", {text.begin(), text.end()}), u"0.0.0.0"},
       {"parts at the ends of their 16 bits, product version apart",
-       Write("big.elf", ElfWith(".pixmarko_version", Record(0x000A0000u, 0xFFFF0000u, 0x00010002u, 0x00030004u))),
+       Write("big.elf", ElfWith(".pixmarko_version",
+                                Record(0x000A0000u, 0xFFFF0000u, 0x00010002u, 0x00030004u))),
        u"10.0.65535.0"},
-      {"a record in a section of another name",
-       Write("other.elf", ElfWith(".version", record)), u"0.0.0.0"},
+      {"a record in a section of another name", Write("other.elf", ElfWith(".version", record)),
+       u"0.0.0.0"},
       {"a record shorter than the fixed information",
        Write("short.elf", ElfWith(".pixmarko_version", {record.begin(), record.begin() + 16})),
        u"0.0.0.0"},
       {"a record without the signature",
-       Write("unsigned.elf", ElfWith(".pixmarko_version", Record(0x00010002u, 0x00030004u, 0, 0, 0))), u"0.0.0.0"},
-      {"a section that claims more than the file holds",
-       Write("cut.elf", ElfWith(".pixmarko_version", record, 1u << 12)),
+       Write("unsigned.elf",
+             ElfWith(".pixmarko_version", Record(0x00010002u, 0x00030004u, 0, 0, 0))),
        u"0.0.0.0"},
+      {"a section that claims more than the file holds",
+       Write("cut.elf", ElfWith(".pixmarko_version", record, 1u << 12)), u"0.0.0.0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
