@@ -41,7 +41,6 @@ void TAboutBox::CreateComponents() {
   Panel1->SetName("Panel1");
   Panel1->SetParent(this);
   Panel1->SetBounds(13, 8, 361, 198);
-  Panel1->SetCaption(u"");
   Panel1->SetShowCaption(false);
   Panel1->SetFont(TFont{.Name = u"Arial", .Height = -11});
 

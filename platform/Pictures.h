@@ -19,5 +19,6 @@ inline constexpr char16_t kProgramIconPath256[] = u":/icons/pixmarko-256.png";
 
 // Replaces the image's picture with the file (PNG, BMP, JPEG: what Qt reads; a path beginning
 // with ":/" names a picture compiled into the program), its transparent parts painted in
-// background. Returns false, leaving the picture as it was, when the file cannot be read.
+// background. Returns false, leaving the picture as it was, when the file cannot be read;
+// throws EOutOfResources when the picture is too large for a bitmap.
 bool LoadPictureFromFile(TImage& image, const UnicodeString& fileName, TColor background);

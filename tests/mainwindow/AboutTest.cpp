@@ -188,8 +188,13 @@ TEST_F(AboutTest, TheBoxShowsItsTexts) {
   EXPECT_EQ(ok->Caption(), u"OK");
   EXPECT_EQ(ok->ModalResult(), mrOk);
   EXPECT_EQ(box.DefaultButton(), ok);
-  EXPECT_GT(FindByName<TImage>(box, "ProgramIcon")->Picture()->Bitmap()->Width(), 0);
   EXPECT_EQ(FindByName<TPanel>(box, "Panel1")->ControlCount(), 6);
+
+  // The program's icon: its transparent corner shows the panel, its finder patterns are navy.
+  const TBitmap* icon = FindByName<TImage>(box, "ProgramIcon")->Picture()->Bitmap();
+  ASSERT_EQ(icon->Width(), 256);
+  EXPECT_EQ(icon->Pixel(0, 0), box.Panel1->Color());
+  EXPECT_EQ(icon->Pixel(69, 69), clNavy);
 }
 
 TEST_F(AboutTest, TheLinkOpensTheProductPage) {
