@@ -4,6 +4,7 @@
 
 #include "mainwindow/UPpal.h"
 #include "mainwindow/WebLinks.h"
+#include "platform/Pictures.h"
 
 TForm_QR* Form_QR = nullptr;
 
@@ -48,6 +49,7 @@ void TForm_QR::CreateComponents() {
   SetCaption(u"Klemvarto - Pixmarko (Quick Response Code)");
   SetFont(MakeFont(u"Segoe UI", -12));
   SetColor(clBtnFace);
+  SetIcon(kProgramIconPath256);
   SetPosition(poScreenCenter);
   // The design size first, so that every control is placed and anchored within it.
   SetClientSize(794, 495);

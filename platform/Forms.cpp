@@ -201,6 +201,7 @@ void TApplication::Initialize() {
   if (QApplication::instance() != nullptr) return;
   new QApplication(argcStore, argvStore);
   QApplication::setQuitOnLastWindowClosed(false);
+  QGuiApplication::setDesktopFileName(QStringLiteral("pixmarko"));
 }
 
 void TApplication::SetTitle(const UnicodeString& title) { title_ = title; }
