@@ -3,13 +3,13 @@
 #include <sqlite3.h>
 
 #include <bit>
-#include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <stdexcept>
 
 #include "platform/SysUtils.h"
 #include "platform/Windows.h"
@@ -125,9 +125,9 @@ int DecodeWellFormedUtf8(const unsigned char* p, std::size_t n, char16_t* out) {
   return static_cast<int>(out - start) - static_cast<int>(p - end);
 }
 
-// A key as last decoded: its bytes (with slack) and their UTF-16 text, the first
-// length units of text. In a sort one key meets many others in a row, so the same bytes come
-// back again and again. The buffers only grow: a sort's comparisons do not allocate.
+// A key as last decoded: its bytes (with slack) and their UTF-16 text, the first length units
+// of text. A sort compares one key with many others in a row, so the same bytes come back
+// again and again. The buffers only grow: a sort's comparisons do not allocate.
 struct DecodedKey {
   std::vector<unsigned char> bytes;
   std::size_t byteCount = 0;

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -90,6 +91,13 @@ class DatabaseFixture : public testing::Test {
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return rows;
+  }
+
+  // A number as SQLite writes it, read the same under every locale.
+  static double Number(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
   }
 
   // The names stored, in the order they were stored.

@@ -1,7 +1,6 @@
 // "Guardar datos" and the save dialog, driven as a person drives them, on a real database file.
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -111,7 +110,7 @@ TEST_F(SaveDataSetTest, StoresTheNineColumnsInTheirForms) {
   EXPECT_EQ(row[8], (Cell{"integer", "2"}));
   // The moment of saving, to a millionth of a day.
   EXPECT_EQ(row[3].type, "real");
-  double fecha = std::stod(row[3].text);
+  double fecha = Number(row[3].text);
   EXPECT_GE(fecha, before - 1e-6);
   EXPECT_LE(fecha, after + 1e-6);
   EXPECT_NEAR(fecha * 1e6, std::round(fecha * 1e6), 1e-3);
@@ -218,7 +217,7 @@ TEST_F(SaveDataSetTest, StoredNameAsksBeforeItIsReplaced) {
       names.push_back(row[0].text);
       contents.push_back(row[2].text);
       if (row[2].text == "nuevo") {
-        EXPECT_GE(std::stod(row[3].text), before - 1e-6);
+        EXPECT_GE(Number(row[3].text), before - 1e-6);
       }
     }
     EXPECT_EQ(names, c.namesAfter);
