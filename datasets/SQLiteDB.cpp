@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -135,12 +136,50 @@ struct DecodedKey {
   std::size_t length = 0;  // the empty key to begin with
 };
 
+// Names are short: compared and copied inline, a word at a time, the last word overlapping the
+// one before it, which is quicker here than the library's calls.
+template <typename Word>
+inline Word Load(const unsigned char* p) {
+  Word word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+inline bool SameBytes(const unsigned char* a, const unsigned char* b, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      if (Load<std::uint64_t>(a + i) != Load<std::uint64_t>(b + i)) return false;
+    }
+    return Load<std::uint64_t>(a + n - 8) == Load<std::uint64_t>(b + n - 8);
+  }
+  if (n >= 4) {
+    return Load<std::uint32_t>(a) == Load<std::uint32_t>(b) &&
+           Load<std::uint32_t>(a + n - 4) == Load<std::uint32_t>(b + n - 4);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+inline void CopyBytes(unsigned char* to, const unsigned char* from, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(to + i, from + i, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 [[gnu::always_inline]] inline void DecodeKey(const void* key, int length, DecodedKey& decoded) {
   auto* p = static_cast<const unsigned char*>(key);
   const auto n = static_cast<std::size_t>(length);
-  if (decoded.byteCount == n && (n == 0 || std::memcmp(decoded.bytes.data(), p, n) == 0)) return;
+  if (decoded.byteCount == n && SameBytes(decoded.bytes.data(), p, n)) return;
   if (decoded.bytes.size() < n + kSlack) decoded.bytes.resize(n + kSlack);
-  std::memcpy(decoded.bytes.data(), p, n);
+  CopyBytes(decoded.bytes.data(), p, n);
   decoded.byteCount = n;
   if (decoded.text.size() < n + kSlack) decoded.text.resize(n + kSlack);
   int units = DecodeWellFormedUtf8(decoded.bytes.data(), n, decoded.text.data());
