@@ -26,7 +26,9 @@ std::vector<std::string> MakeNames(int count) {
   for (int i = 0; i < count; ++i) {
     std::string name;
     for (int n = length(random); n > 0; --n) name += kSyllables[syllable(random)];
-    if (percent(random) < 30 && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 32);
+    if (percent(random) < 30 && name[0] >= 'a' && name[0] <= 'z') {
+      name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    }
     if (percent(random) < 10) name += " " + std::to_string(i % 100);
     name += "#" + std::to_string(i);  // NOMBRE is unique
     names.push_back(name);

@@ -60,7 +60,8 @@ int RunOnce(sqlite3* db, const char* sql, const std::string* boundText = nullptr
 // FECHA as "%f" writes it in the C locale: six decimals and a point, whatever the user's locale.
 std::string FechaText(TDateTime fecha) {
   char buffer[400];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, fecha, std::chars_format::fixed, 6);
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, fecha, std::chars_format::fixed, 6);
   if (error != std::errc()) return "0.000000";
   return std::string(buffer, end);
 }
@@ -173,7 +174,8 @@ int TFGuardarSQLite::WriteRow(const std::string& name, bool replaceSameNoCase) {
     int result = statement.Prepare(
         FDB,
         "INSERT OR REPLACE INTO DATOS_SIMBOLO (NOMBRE, TIPO, CONTENIDO, FECHA, COLOR_FONDO, "
-        "COLOR_SIMBOLO, NIVEL_ERROR, MODULE_SIZE, MARGEN) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        "COLOR_SIMBOLO, NIVEL_ERROR, MODULE_SIZE, MARGEN) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
     auto text = [&](int index, const std::string& value) {
       if (result == SQLITE_OK) {
         result = sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()),

@@ -24,10 +24,9 @@ const char* const kCreateTableSql =
 
 UnicodeString GetCommonDataFolder() {
   WCHAR buffer[MAX_PATH] = {};
-  if (SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer) != S_OK) {
-    return u"";
-  }
-  return UnicodeString(buffer);
+  HRESULT result =
+      SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer);
+  return result == S_OK ? UnicodeString(buffer) : UnicodeString();
 }
 
 UnicodeString DataFolder() { return GetCommonDataFolder() + u"/Klemvarto/Pixmarko/"; }
@@ -112,7 +111,8 @@ int DecodeWellFormedUtf8(const unsigned char* p, std::size_t n, char16_t* out) {
       p += 3;
     } else if (c >= 0xF0 && c <= 0xF4 && end - p >= 4 && continuation(p[1]) &&
                continuation(p[2]) && continuation(p[3])) {
-      char32_t u = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+      char32_t u = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) |
+                   (p[3] & 0x3F);
       if (u < 0x10000 || u > 0x10FFFF) return -1;
       u -= 0x10000;
       *out++ = static_cast<char16_t>(0xD800 + (u >> 10));

@@ -36,7 +36,8 @@ void SaveDataSet(TForm_QR* form) {
 
 // An empty pattern leaves the text as it is: it matches nowhere in particular, and taken
 // literally it would match forever.
-std::string ReplaceAll(std::string text, const std::string& pattern, const std::string& replacement) {
+std::string ReplaceAll(std::string text, const std::string& pattern,
+                       const std::string& replacement) {
   if (pattern.empty()) return text;
   std::string::size_type position = 0;
   while ((position = text.find(pattern, position)) != std::string::npos) {

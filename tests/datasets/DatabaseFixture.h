@@ -111,9 +111,9 @@ class DatabaseFixture : public testing::Test {
   void StoreRow(const std::string& name, const std::string& content) const {
     sqlite3* db = Open();
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO DATOS_SIMBOLO VALUES (?1, 0, ?2, 45000.25, 16777215, 0, 1, 6, 4)",
-                       -1, &statement, nullptr);
+    const char* sql =
+        "INSERT INTO DATOS_SIMBOLO VALUES (?1, 0, ?2, 45000.25, 16777215, 0, 1, 6, 4)";
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
     sqlite3_bind_text(statement, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(statement, 2, content.data(), static_cast<int>(content.size()),
                       SQLITE_TRANSIENT);
