@@ -34,7 +34,11 @@ TComponent* TComponent::FindComponent(const std::string& name) const {
 long TMemoryStream::Write(const void* buffer, long count) {
   if (count <= 0) return 0;
   auto end = static_cast<std::size_t>(position_) + static_cast<std::size_t>(count);
-  if (end > data_.size()) data_.resize(end);
+  const std::size_t oldSize = data_.size();
+  if (end > oldSize) data_.resize(end);
+  // A gap left by a position beyond the end reads as zeros (growth itself does not zero).
+  const auto start = static_cast<std::size_t>(position_);
+  if (start > oldSize) std::memset(data_.data() + oldSize, 0, start - oldSize);
   std::memcpy(data_.data() + position_, buffer, static_cast<std::size_t>(count));
   position_ = static_cast<long>(end);
   return count;

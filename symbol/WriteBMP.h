@@ -2,6 +2,7 @@
 #pragma once
 
 #include <qrencode.h>
+
 class TForm_QR;
 
 // True when form->BmpStream holds the new BMP; false after a refusal already shown to the

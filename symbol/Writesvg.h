@@ -2,12 +2,21 @@
 #pragma once
 
 #include <qrencode.h>
+
 class TForm_QR;
 
-// Reads "BBGGRR" (alpha set to 255) or "AABBGGRR" into rgba (R, G, B, A). Returns 0, or -1 for
-// a refused text; a refused text may leave the components read so far stored.
+// The encoder's home page, named in the SVG's comment line beside the maker's web address
+// (kMakerWebAddress, mainwindow/WebLinks.h).
+inline constexpr const char* kEncoderHomePage = "https://fukuchi.org/works/qrencode/";
+
+// Reads "BBGGRR" (alpha set to 255) or "AABBGGRR" into rgba (R, G, B, A) with sscanf. Returns
+// 0, or -1 for a refused text; a refused text of six or eight characters may leave the
+// components read so far stored (alpha untouched), any other length changes nothing.
 int SetColorFromHex(TForm_QR* form, int rgba[4], const char* hex);
 
-// Writes the symbol as an SVG file. Returns 0 when written and closed, -1 when there is no
-// symbol or the file cannot be written (then nothing is left behind).
+// Stores Edit1's module size (3 when not a whole number) in form->ModuleSize, then writes the
+// symbol as an SVG file at path (UTF-8), with the same bytes under every locale. The file is
+// written beside the target under a temporary name and renamed into place once complete.
+// Returns 0 when written, -1 when there is no symbol (then ModuleSize is untouched) or the file
+// cannot be written (then nothing is left behind). Exceptions of the edit box pass on.
 int WriteSVG(TForm_QR* form, const QRcode* symbol, const char* path);
