@@ -96,6 +96,9 @@ TEST_F(LoadDataSetTest, AFreeTextComesBackWithItsSettings) {
   EXPECT_EQ(form.ModuleSize, 3);
   EXPECT_EQ(form.Edit2->Text(), u"0");
   EXPECT_EQ(form.Margen, 0);
+  // The symbol is generated again from the loaded text.
+  EXPECT_NE(form.Symbol, nullptr);
+  EXPECT_EQ(form.Contenido, "línea 1\r\nlínea 2");
   EXPECT_EQ(form.ComponentCount(), components) << "the dialog is deleted";
   EXPECT_EQ(OpenConnections(), 0);
 }
