@@ -165,6 +165,7 @@ void TControl::SetHeight(int value) { SetBounds(Left(), Top(), Width(), value); 
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   if (widget_ == nullptr) return;
+  FitBounds(left, width, height);
   if (widget_->isWindow()) {
     widget_->move(left, top);
     widget_->resize(std::max(width, 0), std::max(height, 0));

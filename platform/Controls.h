@@ -93,6 +93,8 @@ class TControl : public TComponent {
   TControl(TComponent* owner, QWidget* widget);
   virtual void ApplyText() {}
   void ApplyFont();
+  // Lets a control fit its bounds to its content (an auto-sized label) before they are set.
+  virtual void FitBounds(int& /*left*/, int& /*width*/, int& /*height*/) {}
   // Joins the parent's list of children without moving the widget (a page of a tab control).
   void LinkParent(TWinControl* parent);
   // Clicks with the mouse run Click() (panels, labels, images).

@@ -1,5 +1,7 @@
 #include "platform/StdCtrls.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -44,6 +46,23 @@ void TLabel::ApplyText() {
   label->setText(ToQ(Text()));
   label->setAccessibleName(ToQ(Text()));
   if (focusControl_ != nullptr) focusControl_->SetAccessibleName(Text());
+  Refit();
+}
+
+void TLabel::FitBounds(int& left, int& width, int& height) {
+  auto* label = static_cast<QLabel*>(Widget());
+  boxLeft_ = left;
+  boxWidth_ = width;
+  if (!autoSize_ || wordWrap_ || label == nullptr) return;
+  int fitted = label->sizeHint().width();
+  if (alignment_ == taRightJustify) left += width - fitted;
+  else if (alignment_ == taCenter) left += (width - fitted) / 2;
+  width = fitted;
+  height = std::max(height, label->sizeHint().height());
+}
+
+void TLabel::Refit() {
+  if (autoSize_ && !wordWrap_ && Widget() != nullptr) SetBounds(boxLeft_, Top(), boxWidth_, Height());
 }
 
 void TLabel::SetAlignment(TAlignment alignment) {
@@ -53,13 +72,21 @@ void TLabel::SetAlignment(TAlignment alignment) {
                              : alignment == taCenter     ? Qt::AlignHCenter
                                                          : Qt::AlignLeft;
   label->setAlignment(horizontal | Qt::AlignVCenter);
+  alignment_ = alignment;
+  Refit();
 }
 
 void TLabel::SetWordWrap(bool wrap) {
+  wordWrap_ = wrap;
   if (auto* label = static_cast<QLabel*>(Widget())) label->setWordWrap(wrap);
 }
 
-void TLabel::SetAutoSize(bool) {}
+void TLabel::SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
+
+void TLabel::SetFont(const TFont& font) {
+  TControl::SetFont(font);
+  Refit();
+}
 
 void TLabel::SetFocusControl(TWinControl* control) {
   focusControl_ = control;

@@ -14,6 +14,8 @@
 
 class TWinControl;
 
+// An auto-sized label (the default) is as wide as its caption; a right-aligned one keeps its
+// right edge, as on the original platform.
 class TLabel : public TControl {
  public:
   explicit TLabel(TComponent* owner);
@@ -22,12 +24,20 @@ class TLabel : public TControl {
   void SetAutoSize(bool autoSize);
   // The control the label names: its caption becomes that control's accessible name.
   void SetFocusControl(TWinControl* control);
+  void SetFont(const TFont& font) override;
 
  protected:
   void ApplyText() override;
+  void FitBounds(int& left, int& width, int& height) override;
 
  private:
+  void Refit();
   TWinControl* focusControl_ = nullptr;
+  bool autoSize_ = true;
+  bool wordWrap_ = false;
+  int boxLeft_ = 0;   // the bounds it was given; the fitted label stands in them
+  int boxWidth_ = 0;
+  TAlignment alignment_ = taLeftJustify;
 };
 
 class TEdit : public TWinControl {
