@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
   OutputDir() = dir;
   Application->Initialize();
   Application->SetTitle(u"Pixmarko Klemvarto");
+  std::setlocale(LC_NUMERIC, "C");  // the figures printed with a point, as the program's own files
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

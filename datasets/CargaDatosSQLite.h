@@ -4,8 +4,10 @@
 // whole data set in Registros, so the caller takes the choice from memory.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Vcl.h"
@@ -69,6 +71,10 @@ class TFLeerSQLite : public TForm {
   void StartListing();
   // A failure caught inside the row handler, raised again once SQLite has returned.
   std::exception_ptr FRowFailure;
+  // The date texts of the days listed so far (the user's date format does not change).
+  std::unordered_map<std::int64_t, UnicodeString> FDayTexts;
+  // Records of an earlier listing whose text storage the next rows reuse.
+  std::vector<TDatosSimbolo> FSpareRecords;
 };
 
 // The row handler, as an sqlite3_exec callback: context the dialog, the row's column texts in

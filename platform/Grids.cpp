@@ -75,6 +75,7 @@ TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner, new QTableView)
   table->horizontalHeader()->setHighlightSections(false);
   table->setWordWrap(false);
   cells_.resize(static_cast<std::size_t>(rowCount_));
+  storedRows_ = cells_.size();
   QObject::connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged,
                    [this](const QModelIndex& current, const QModelIndex&) {
                      if (!syncPending_ && current.isValid()) row_ = current.row() + 1;
@@ -99,9 +100,11 @@ void TStringGrid::SetColCount(int count) {
 
 void TStringGrid::SetRowCount(int count) {
   rowCount_ = std::max(count, 1);
-  if (cells_.size() > static_cast<std::size_t>(rowCount_)) {
-    cells_.resize(static_cast<std::size_t>(rowCount_));
+  // The dropped rows keep their storage, emptied, for the rows of a later listing.
+  for (std::size_t r = static_cast<std::size_t>(rowCount_); r < storedRows_; ++r) {
+    for (UnicodeString& cell : cells_[r]) cell.clear();
   }
+  storedRows_ = std::min(storedRows_, static_cast<std::size_t>(rowCount_));
   if (row_ >= rowCount_) row_ = rowCount_ - 1;
   ScheduleSync();
 }
@@ -121,25 +124,41 @@ void TStringGrid::SetDefaultRowHeight(int height) {
 }
 
 const UnicodeString& TStringGrid::Cells(int col, int row) const {
-  if (row < 0 || col < 0 || static_cast<std::size_t>(row) >= cells_.size()) return kEmpty;
+  if (row < 0 || col < 0 || static_cast<std::size_t>(row) >= storedRows_) return kEmpty;
   const auto& line = cells_[static_cast<std::size_t>(row)];
   if (static_cast<std::size_t>(col) >= line.size()) return kEmpty;
   return line[static_cast<std::size_t>(col)];
 }
 
 void TStringGrid::SetCells(int col, int row, const UnicodeString& text) {
-  if (row < 0 || col < 0) return;
-  if (static_cast<std::size_t>(row) >= cells_.size()) {
-    if (text.empty()) return;  // nothing stored there yet, so nothing to blank
-    cells_.resize(static_cast<std::size_t>(row) + 1);
+  if (UnicodeString* cell = CellFor(col, row, text.empty())) {
+    *cell = text;  // into the cell's own storage where it has room
+    ScheduleSync();
+  }
+}
+
+void TStringGrid::SetCells(int col, int row, UnicodeString&& text) {
+  if (UnicodeString* cell = CellFor(col, row, text.empty())) {
+    *cell = std::move(text);
+    ScheduleSync();
+  }
+}
+
+UnicodeString* TStringGrid::CellFor(int col, int row, bool blanking) {
+  if (row < 0 || col < 0) return nullptr;
+  if (static_cast<std::size_t>(row) >= storedRows_) {
+    if (blanking) return nullptr;  // nothing stored there yet, so nothing to blank
+    if (static_cast<std::size_t>(row) >= cells_.size()) {
+      cells_.resize(static_cast<std::size_t>(row) + 1);
+    }
+    storedRows_ = static_cast<std::size_t>(row) + 1;
   }
   auto& line = cells_[static_cast<std::size_t>(row)];
   if (static_cast<std::size_t>(col) >= line.size()) {
-    if (text.empty()) return;
+    if (blanking) return nullptr;
     line.resize(static_cast<std::size_t>(std::max(col + 1, colCount_)));
   }
-  line[static_cast<std::size_t>(col)] = text;
-  ScheduleSync();
+  return &line[static_cast<std::size_t>(col)];
 }
 
 void TStringGrid::UserSelectsRow(int row) {

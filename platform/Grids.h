@@ -27,6 +27,7 @@ class TStringGrid : public TWinControl {
 
   const UnicodeString& Cells(int col, int row) const;
   void SetCells(int col, int row, const UnicodeString& text);
+  void SetCells(int col, int row, UnicodeString&& text);
 
   TNotifyEvent OnDblClick;
   // What a person does: selects a row (click), or double-clicks it.
@@ -38,10 +39,15 @@ class TStringGrid : public TWinControl {
 
  private:
   void ScheduleSync();
+  // The cell's storage, made when missing; null for a negative place, or when blanking a cell
+  // that was never stored.
+  UnicodeString* CellFor(int col, int row, bool blanking);
   int colCount_ = 5;
   int rowCount_ = 5;
   int row_ = 1;
-  std::vector<std::vector<UnicodeString>> cells_;  // [row][col]
+  // [row][col]: rows below storedRows_ hold the cells; the rest are emptied rows kept for reuse.
+  std::vector<std::vector<UnicodeString>> cells_;
+  std::size_t storedRows_ = 0;
   bool syncPending_ = false;
   struct View;
   View* view_;
