@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -76,6 +77,27 @@ void MomentText(TDateTime value, std::unordered_map<std::int64_t, UnicodeString>
   if (value == day) return;
   out += u' ';
   out += TimeToStr(value);
+}
+
+// The grid's makers of the name and content cells (a text of the record listed as element
+// value of Registros) and of the type cell (value 0 free text, else business card).
+template <UnicodeString TDatosSimbolo::*Field>
+void MakeRecordText(void* dialog, double value, UnicodeString& text) {
+  const auto& records = static_cast<TFLeerSQLite*>(dialog)->Registros;
+  const auto index = static_cast<std::size_t>(value);
+  if (index < records.size()) text = records[index].*Field;
+  else text.clear();
+}
+
+void MakeTypeText(void* /*context*/, double value, UnicodeString& text) {
+  text = value == 0 ? kTextoLibre : kTarjeta;
+}
+
+// The grid's maker of the date cells.
+void MakeMomentText(void* /*context*/, double value, UnicodeString& text) {
+  // The day texts of the run: the user's date format does not change while it runs.
+  static std::unordered_map<std::int64_t, UnicodeString> days;
+  MomentText(value, days, text);
 }
 
 // A record with the defaults of a fresh one that reuses the text storage of a record of an
@@ -281,6 +303,8 @@ TFLeerSQLite::~TFLeerSQLite() {
   Edit1->OnChange = nullptr;
   StringGrid1->OnDblClick = nullptr;
   Button1->OnClick = nullptr;
+  // The grid outlives Registros, from which its unread cells would take their texts.
+  StringGrid1->SetRowCount(1);
 }
 
 void TFLeerSQLite::Blank() {
@@ -305,7 +329,9 @@ void TFLeerSQLite::LoadAll() {
   int result;
   {
     TConexionSQLite connection(FDBPath, &FDB);
-    Registros.reserve(StoredCount(FDB));
+    const std::size_t stored = StoredCount(FDB);
+    Registros.reserve(stored);
+    StringGrid1->ReserveRows(static_cast<int>(std::min<std::size_t>(stored + 1, 1u << 30)));
     result = sqlite3_exec(FDB, kSelectAll, FillGridRow, this, nullptr);
   }
   if (FRowFailure) std::rethrow_exception(std::exchange(FRowFailure, nullptr));
@@ -341,25 +367,29 @@ int FillGridRow(void* context, int columns, char** values, char** /*names*/) {
     for (int i = 0; i < columns && i < kColumns; ++i) {
       const char* text = values[i];
       switch (i) {
+        // The cells' texts are made when first read (most rows of a long listing are never
+        // shown): the name and the content are those of the row's record.
         case 0:
           ColumnText(text, record.Nombre);
-          grid->SetCells(0, row, record.Nombre);
+          grid->SetCellsDeferred(0, row, MakeRecordText<&TDatosSimbolo::Nombre>, dialog,
+                                 static_cast<double>(row - 1));
           break;
         case 1:
-          grid->SetCells(1, row, text != nullptr && std::strcmp(text, "0") == 0 ? kTextoLibre
-                                                                                : kTarjeta);
+          grid->SetCellsDeferred(1, row, MakeTypeText, nullptr,
+                                 text != nullptr && std::strcmp(text, "0") == 0 ? 0 : 1);
           record.Tipo = ColumnInt(text, 0, scratch);
           break;
         case 2:
           ColumnText(text, record.Contenido);
-          grid->SetCells(2, row, record.Contenido);
+          grid->SetCellsDeferred(2, row, MakeRecordText<&TDatosSimbolo::Contenido>, dialog,
+                                 static_cast<double>(row - 1));
           break;
         case 3:
           // A text that is not a number (only other software writes one) lists with no date.
           if (std::optional<TDateTime> moment = ColumnMoment(text)) {
             record.Fecha = *moment;
-            MomentText(*moment, dialog->FDayTexts, scratch);
-            grid->SetCells(3, row, scratch);
+            // Made when the cell is first read: most rows of a long listing are never shown.
+            grid->SetCellsDeferred(3, row, MakeMomentText, nullptr, *moment);
           } else {
             grid->SetCells(3, row, kEmpty);
           }

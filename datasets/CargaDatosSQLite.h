@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <exception>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/Vcl.h"
@@ -71,8 +70,6 @@ class TFLeerSQLite : public TForm {
   void StartListing();
   // A failure caught inside the row handler, raised again once SQLite has returned.
   std::exception_ptr FRowFailure;
-  // The date texts of the days listed so far (the user's date format does not change).
-  std::unordered_map<std::int64_t, UnicodeString> FDayTexts;
   // Records of an earlier listing whose text storage the next rows reuse.
   std::vector<TDatosSimbolo> FSpareRecords;
 };
