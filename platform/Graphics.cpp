@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Heap.h"
 #include "platform/QtBridge.h"
 #include "platform/Windows.h"
 
@@ -99,7 +100,7 @@ void TCanvas::SelectClip(const TRect* rect) {
 
 // ---- TBitmap ----
 
-TBitmap::TBitmap() = default;
+TBitmap::TBitmap() { KeepFreedMemory(); }
 
 TBitmap::~TBitmap() { std::free(bits_); }
 

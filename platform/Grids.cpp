@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/Heap.h"
 #include "platform/QtBridge.h"
 
 namespace {
@@ -60,6 +61,7 @@ struct TStringGrid::View {
 };
 
 TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner, new QTableView), view_(new View) {
+  KeepFreedMemory();
   view_->table = static_cast<QTableView*>(Widget());
   view_->model = new GridModel(this);
   QTableView* table = view_->table;
