@@ -193,8 +193,8 @@ inline void CopyBytes(unsigned char* to, const unsigned char* from, std::size_t 
   }
 }
 
-// The collation's answer for names that first differ at plain ASCII letters, digits or blanks,
-// found without the collator: the rank of each such character as the collator orders it alone,
+// The collation's answer for names that first differ at plain ASCII letters, digits, blanks or
+// the usual punctuation of names, found without the collator: the rank of each such character as the collator orders it alone,
 // case ignored. It is used only when the collator has been seen to treat these characters as
 // plain letters: each upper-case letter equal to its lower-case one, every other two distinct,
 // and no pair of them read as one letter (no contraction), so that two names decide at their
@@ -203,7 +203,7 @@ class AsciiRanks {
  public:
   AsciiRanks() {
     const std::u16string alphabet =
-        u" 0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        u" -'.,&()/0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::u16string sorted = alphabet;
     auto compare = [](std::u16string_view a, std::u16string_view b) {
       return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(),
