@@ -2,6 +2,9 @@
 // costs the same): the main window constructed and shown (offscreen), against a bare Qt window
 // with as many widgets of the same kinds, at most 2 x. Each child leaves as soon as its window
 // is shown, without tearing anything down.
+// With --write-inputs DIR it writes the benchmarks' texts as DIR/<name>.txt; with
+// --export=png|svg LEVEL TEXTFILE OUT it is the whole program's road as one process instead (for
+// comparisons with other tools as whole processes): see bench/README.md.
 // Also the peak memory (the largest resident size) of a process that shows a version 40 symbol
 // and lists 100,000 data sets in the browse dialog, reported beside the bare window's.
 #include <benchmark/benchmark.h>
@@ -44,6 +47,7 @@
 #include "mainwindow/UPpal.h"
 #include "symbol/Generator.h"
 #include "symbol/TextConv.h"
+#include "symbol/Writesvg.h"
 
 extern char** environ;
 
@@ -164,6 +168,37 @@ int ChildPeak() {
   _exit(0);
 }
 
+// The whole program's road as one process, for the comparison with other tools: the text of a
+// file at a level (0 "Bajo" to 3 "Mejor"), generated on the shown window and saved as PNG (the
+// picture) or SVG.
+int ChildExport(const char* kind, int level, const char* textFile, const char* out) {
+  std::string text;
+  if (std::FILE* file = std::fopen(textFile, "rb")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+  }
+  Application->Initialize();
+  Application->SetTitle(u"Pixmarko Klemvarto");
+  Application->CreateForm(Form_QR);
+  Form_QR->Show();
+  Form_QR->Memo1->SetText(NarrowToUnicode(text));
+  Form_QR->ComboBox1->SetItemIndex(level);
+  GenerateSymbol(Form_QR);
+  int result = 1;
+  if (std::strcmp(kind, "png") == 0) {
+    TPngImage png;
+    png.Assign(Form_QR->Image1->Picture()->Bitmap());
+    png.SaveToFile(NarrowToUnicode(out));
+    result = 0;
+  } else {
+    result = WriteSVG(Form_QR, Form_QR->Symbol, out) == 0 ? 0 : 1;
+  }
+  std::fflush(stdout);
+  _exit(result);
+}
+
 struct Finished {
   double seconds = 0;
   long maxRssKb = 0;
@@ -227,6 +262,19 @@ int main(int argc, char** argv) {
     if (arg == "--child=bare") return ChildBare(argc, argv);
     if (arg == "--child=count") return ChildCount();
     if (arg == "--child=peak") return ChildPeak();
+    if ((arg == "--export=png" || arg == "--export=svg") && i + 3 < argc) {
+      return ChildExport(arg.c_str() + 9, std::atoi(argv[i + 1]), argv[i + 2], argv[i + 3]);
+    }
+    if (arg == "--write-inputs" && i + 1 < argc) {
+      // The benchmarks' texts as files, for the other tools.
+      for (const bench::Input& input : {bench::Hello(), bench::Ascii2900(), bench::Accented1200()}) {
+        std::FILE* file = std::fopen((fs::path(argv[i + 1]) / (std::string(input.name) + ".txt")).c_str(), "wb");
+        if (file == nullptr) return 1;
+        std::fwrite(input.utf8.data(), 1, input.utf8.size(), file);
+        std::fclose(file);
+      }
+      return 0;
+    }
   }
   // The children's data home, with the 100,000 data sets for the peak.
   const char* base = std::getenv("PIXMARKO_BENCH_DIR");
