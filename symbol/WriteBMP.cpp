@@ -87,31 +87,41 @@ bool WriteBMP(TForm_QR* form, const QRcode* symbol) {
     fits = kHeaderSize + pixelBytes <= kMaxFileSize;
   }
 
-  // The BMP is made in the new stream's own memory, which is installed only once complete:
-  // a refusal or a shortage leaves the earlier stream as it was.
-  std::unique_ptr<TMemoryStream> stream;
-  if (fits) {
-    try {
-      stream = std::make_unique<TMemoryStream>();
-      stream->SetSize(static_cast<long>(kHeaderSize + pixelBytes));
-    } catch (const std::bad_alloc&) {
-      stream.reset();
-    }
-  }
-  if (!stream) {
-    ShowMessage(u"Memoria insuficiente.");
-    return false;
-  }
-  std::uint8_t* file = stream->Memory();
-  FillHeaders(file, static_cast<std::int32_t>(side), static_cast<std::int32_t>(pixelBytes));
-
   // Each module row is painted once as its first pixel row, from a light and a dark cell, with
-  // its padding bytes 0, and then copied whole for the module's other pixel rows.
+  // its padding bytes 0, and then copied whole for the module's other pixel rows. The cells are
+  // made first: once the BMP's memory is being written, nothing can fail any more.
   const std::size_t cellBytes = static_cast<std::size_t>(3 * moduleSize);
   const std::size_t chunk = cellBytes <= 16 ? 16 : cellBytes <= 32 ? 32 : cellBytes <= 64 ? 64 : 0;
   const auto pixelsPerCell = static_cast<std::size_t>(moduleSize);
-  const std::vector<std::uint8_t> light = Cell(form->ColorFondoRGBA, pixelsPerCell, chunk);
-  const std::vector<std::uint8_t> dark = Cell(form->ColorSimboloRGBA, pixelsPerCell, chunk);
+  std::vector<std::uint8_t> light, dark;
+  // The BMP is made in a new stream's own memory, which is installed only once complete: a
+  // refusal or a shortage leaves the earlier stream as it was. A stream of the very size needed
+  // is painted over instead (its memory is still in the caches, and nothing can fail there).
+  std::unique_ptr<TMemoryStream> stream;
+  TMemoryStream* target = nullptr;
+  if (fits) {
+    try {
+      light = Cell(form->ColorFondoRGBA, pixelsPerCell, chunk);
+      dark = Cell(form->ColorSimboloRGBA, pixelsPerCell, chunk);
+      if (form->BmpStream != nullptr && form->BmpStream->Size() == kHeaderSize + pixelBytes) {
+        target = form->BmpStream;
+      } else {
+        stream = std::make_unique<TMemoryStream>();
+        stream->SetSize(static_cast<long>(kHeaderSize + pixelBytes));
+        target = stream.get();
+      }
+    } catch (const std::bad_alloc&) {
+      stream.reset();
+      target = nullptr;
+    }
+  }
+  if (target == nullptr) {
+    ShowMessage(u"Memoria insuficiente.");
+    return false;
+  }
+  std::uint8_t* file = target->Memory();
+  FillHeaders(file, static_cast<std::int32_t>(side), static_cast<std::int32_t>(pixelBytes));
+
   auto paint = chunk == 16   ? PaintModuleRow<16>
                : chunk == 32 ? PaintModuleRow<32>
                : chunk == 64 ? PaintModuleRow<64>
@@ -134,8 +144,10 @@ bool WriteBMP(TForm_QR* form, const QRcode* symbol) {
     }
   }
 
-  stream->SetPosition(stream->Size());
-  delete form->BmpStream;
-  form->BmpStream = stream.release();
+  target->SetPosition(target->Size());
+  if (stream) {
+    delete form->BmpStream;
+    form->BmpStream = stream.release();
+  }
   return true;
 }
