@@ -42,6 +42,7 @@ class TStringGrid : public TWinControl {
   int rowCount_ = 5;
   int row_ = 1;
   std::vector<std::vector<UnicodeString>> cells_;  // [row][col]
+  std::vector<int> colWidths_;  // kept here: the view forgets them when its model resets
   bool syncPending_ = false;
   struct View;
   View* view_;
