@@ -4,6 +4,7 @@
 
 #include "mainwindow/UPpal.h"
 #include "mainwindow/WebLinks.h"
+#include "platform/Pictures.h"
 
 TForm_QR* Form_QR = nullptr;
 
@@ -48,7 +49,10 @@ void TForm_QR::CreateComponents() {
   SetCaption(u"Klemvarto - Pixmarko (Quick Response Code)");
   SetFont(MakeFont(u"Segoe UI", -12));
   SetColor(clBtnFace);
+  SetIcon(kProgramIconPath256);
   SetPosition(poScreenCenter);
+  // The design size first, so that every control is placed and anchored within it.
+  SetClientSize(794, 495);
 
   ColorDialog1 = new TColorDialog(this);
   ColorDialog1->SetName("ColorDialog1");
@@ -278,7 +282,6 @@ void TForm_QR::CreateComponents() {
   GuardarDatos1->OnClick = wire(&TForm_QR::GuardarDatos1Click);
   AcercadeQRCode1->OnClick = wire(&TForm_QR::AcercadeQRCode1Click);
 
-  SetClientSize(794, 495);
   SetMinSize(810, 554);
 }
 

@@ -201,6 +201,7 @@ void TApplication::Initialize() {
   if (QApplication::instance() != nullptr) return;
   new QApplication(argcStore, argvStore);
   QApplication::setQuitOnLastWindowClosed(false);
+  QGuiApplication::setDesktopFileName(QStringLiteral("pixmarko"));
 }
 
 void TApplication::SetTitle(const UnicodeString& title) { title_ = title; }
@@ -214,7 +215,9 @@ void TApplication::Run() {
 }
 
 void TApplication::Terminate() {
-  if (running_) QApplication::quit();
+  // exit(), not quit(): Qt 6's quit() first tries to close every window, which would run the
+  // main form's OnClose (and its question) a second time.
+  if (running_) QApplication::exit(0);
 }
 
 void TApplication::ProcessMessages() { QApplication::processEvents(); }

@@ -26,7 +26,7 @@ void TMenuItem::SetName(const std::string& name) {
 void TMenuItem::SetCaption(const UnicodeString& caption) {
   caption_ = caption;
   action_->setSeparator(IsLine());
-  action_->setText(ToQ(caption));
+  action_->setText(IsLine() ? QString() : ToQ(caption));
   if (submenu_ != nullptr) submenu_->setTitle(ToQ(caption));
 }
 
