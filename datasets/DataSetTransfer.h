@@ -6,11 +6,15 @@
 class TForm_QR;
 
 // "Guardar datos": the current content and settings into a new save dialog, run modally.
+// Does nothing before a successful generation. Shows a std::runtime_error itself (caption
+// "Error"); lets every other exception pass (EConvertError for a module size or margin that is
+// not an integer, the dialog's Exception when the data folder or table cannot be made).
 void SaveDataSet(TForm_QR* form);
 // "Ver datos guardados": the browse dialog; a chosen data set back into the window, then the
 // symbol generated again. Shows every failure itself under "Lectura de datos.".
 void LoadDataSet(TForm_QR* form);
 // Empties the free-text memo and the ten business-card fields.
 void ClearInputs(TForm_QR* form);
-// Every occurrence of pattern replaced, the search going on behind the inserted text.
+// Every occurrence of pattern replaced, the search going on behind the inserted text; bytes
+// compared exactly. An empty pattern leaves the text unchanged.
 std::string ReplaceAll(std::string text, const std::string& pattern, const std::string& replacement);

@@ -24,8 +24,10 @@ UnicodeString DatabasePath();
 bool DatabaseFilePresent(const UnicodeString& path);
 
 // Opens the file into *member for one operation and installs "NOCASE"; the destructor closes
-// exactly the connection it opened. Throws std::runtime_error with SQLite's message when the
-// open fails (nothing is left open then).
+// exactly the connection it opened, once. Throws std::runtime_error with SQLite's message when
+// the open fails (nothing is left open then). A guard opened while another guard on the same
+// member lives opens a second connection; when the inner one ends, the member holds the outer
+// connection again (never a closed one).
 class TConexionSQLite {
  public:
   TConexionSQLite(const std::string& path, sqlite3** member);
@@ -34,11 +36,13 @@ class TConexionSQLite {
   TConexionSQLite& operator=(const TConexionSQLite&) = delete;
 
  private:
+  sqlite3** member_;
+  sqlite3* previous_;
   sqlite3* db_;
 };
 
 // The collation "NOCASE": the user's locale, letter case ignored, accents kept. Empty keys sort
-// first. In the form sqlite3_create_collation takes.
+// first. In the form sqlite3_create_collation takes; reads exactly length1 and length2 bytes.
 int CompareNoCase(void* unused, int length1, const void* key1, int length2, const void* key2);
 
 // The Spanish text of an SQLite primary result code; "Bien." for a code it does not know.

@@ -60,19 +60,37 @@ bool ParseInt(const UnicodeString& text, int& value) {
   return true;
 }
 
-QDateTime ToQDateTime(TDateTime value) {
-  double days = std::floor(value);
-  double fraction = std::fabs(value - days);
-  auto ms = static_cast<qint64>(std::llround(fraction * 86400000.0));
-  QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
-  return QDateTime(date, QTime(0, 0).addMSecs(static_cast<int>(ms % 86400000)));
+// The date and the time of day apart: a QDateTime would look up the local time zone on every
+// call (a stat of /etc/localtime), which a listing of many dates cannot afford.
+QDate ToQDate(TDateTime value) {
+  return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(value)));
 }
 
-QString LongTimeFormat() {
+QTime ToQTime(TDateTime value) {
+  double fraction = std::fabs(value - std::floor(value));
+  auto ms = static_cast<qint64>(std::llround(fraction * 86400000.0));
+  return QTime(0, 0).addMSecs(static_cast<int>(ms % 86400000));
+}
+
+// The user's formats, read once: asking the system locale costs more than the formatting.
+const QLocale& UserLocale() {
+  static const QLocale locale = QLocale::system();
+  return locale;
+}
+
+const QString& ShortDateFormat() {
+  static const QString format = UserLocale().dateFormat(QLocale::ShortFormat);
+  return format;
+}
+
+const QString& LongTimeFormat() {
   // Qt's long time format carries the time zone; the VCL's does not.
-  QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-  format.remove(QLatin1Char('t'));
-  return format.trimmed();
+  static const QString format = [] {
+    QString f = UserLocale().timeFormat(QLocale::LongFormat);
+    f.remove(QLatin1Char('t'));
+    return f.trimmed();
+  }();
+  return format;
 }
 
 }  // namespace
@@ -156,13 +174,15 @@ TDateTime Now() {
 }
 
 UnicodeString DateToStr(TDateTime value) {
-  return FromQ(QLocale::system().toString(ToQDateTime(value).date(), QLocale::ShortFormat));
+  return FromQ(UserLocale().toString(ToQDate(value), ShortDateFormat()));
 }
 
 UnicodeString TimeToStr(TDateTime value) {
-  return FromQ(QLocale::system().toString(ToQDateTime(value).time(), LongTimeFormat()));
+  return FromQ(UserLocale().toString(ToQTime(value), LongTimeFormat()));
 }
 
 UnicodeString DateTimeToStr(TDateTime value) {
-  return DateToStr(value) + u" " + TimeToStr(value);
+  // One pass over both formats; UTC only because a local QDateTime would ask the time zone.
+  static const QString format = ShortDateFormat() + QLatin1Char(' ') + LongTimeFormat();
+  return FromQ(UserLocale().toString(QDateTime(ToQDate(value), ToQTime(value), Qt::UTC), format));
 }

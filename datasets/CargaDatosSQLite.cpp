@@ -1,0 +1,335 @@
+// The browse dialog: its form, the listing and search of the stored data sets, and the delete.
+#include "datasets/CargaDatosSQLite.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "datasets/SQLiteDB.h"
+#include "symbol/TextConv.h"
+
+namespace {
+
+const char* const kSelectAll =
+    "SELECT NOMBRE, TIPO, CONTENIDO, FECHA, COLOR_FONDO, COLOR_SIMBOLO, NIVEL_ERROR, "
+    "MODULE_SIZE, MARGEN FROM DATOS_SIMBOLO ORDER BY NOMBRE COLLATE NOCASE";
+const char* const kSearch =
+    "SELECT NOMBRE, TIPO, CONTENIDO, FECHA, COLOR_FONDO, COLOR_SIMBOLO, NIVEL_ERROR, "
+    "MODULE_SIZE, MARGEN FROM DATOS_SIMBOLO WHERE NOMBRE LIKE ? ORDER BY NOMBRE COLLATE NOCASE";
+const char* const kDeleteByName = "DELETE FROM DATOS_SIMBOLO WHERE NOMBRE = ?";
+constexpr int kColumns = 9;
+
+const UnicodeString kEmpty;
+const UnicodeString kTextoLibre = u"Texto libre";
+const UnicodeString kTarjeta = u"Tarjeta de visita";
+
+// The dates the run-time library can show (years 100 to 9999); the conversion beyond them is
+// not defined, so such a moment gets an empty date cell.
+constexpr TDateTime kMinShownDate = -657434.0;
+constexpr TDateTime kMaxShownDate = 2958466.0;
+
+// StrToIntDef over a column text. The bytes are widened one by one: only ASCII digits, signs,
+// blanks and hex letters make a valid integer, so the result is that of the UTF-8 text. The
+// scratch text is reused from row to row.
+int ColumnInt(const char* text, int fallback, UnicodeString& scratch) {
+  scratch.clear();
+  if (text != nullptr) {
+    for (const char* p = text; *p != '\0'; ++p) scratch.push_back(static_cast<unsigned char>(*p));
+  }
+  return StrToIntDef(scratch, fallback);
+}
+
+// FECHA's text as SQLite writes a number: a point as decimal separator whatever the locale.
+// Empty when the whole text is not a finite number.
+std::optional<TDateTime> ColumnMoment(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  const char* end = text + std::strlen(text);
+  double value = 0;
+  auto [stop, error] = std::from_chars(text, end, value);
+  if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+UnicodeString MomentText(TDateTime value) {
+  if (value < kMinShownDate || value >= kMaxShownDate) return UnicodeString();
+  if (value < 1) return TimeToStr(value);
+  if (value == std::floor(value)) return DateToStr(value);
+  return DateTimeToStr(value);
+}
+
+void ShowErrorBox(TFLeerSQLite* dialog, const UnicodeString& text) {
+  MessageBoxW(dialog->Handle(), text.c_str(), u"Error", MB_OK | MB_ICONERROR);
+}
+
+template <typename T>
+T* Make(TFLeerSQLite* form, const char* name, TWinControl* parent) {
+  T* control = new T(form);
+  control->SetName(name);
+  control->SetParent(parent);
+  return control;
+}
+
+TButton* MakeButton(TFLeerSQLite* form, const char* name, const UnicodeString& caption,
+                    int left, TModalResult result) {
+  TButton* button = Make<TButton>(form, name, form);
+  button->SetCaption(caption);
+  button->SetBounds(left, 296, 75, 25);
+  button->SetModalResult(result);
+  return button;
+}
+
+// The number of stored data sets, to size the record list once; 0 when it cannot be counted
+// (the listing that follows then reports the failure).
+std::size_t StoredCount(sqlite3* db) {
+  sqlite3_stmt* statement = nullptr;
+  std::size_t count = 0;
+  if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM DATOS_SIMBOLO", -1, &statement, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    count = static_cast<std::size_t>(sqlite3_column_int64(statement, 0));
+  }
+  sqlite3_finalize(statement);
+  return count;
+}
+
+// Steps the search and hands each row to FillGridRow; the statement is finalized on every way
+// out. Returns SQLITE_OK, the failing result code, or SQLITE_ABORT when a row could not be listed.
+int RunSearch(sqlite3* db, const std::string& pattern, TFLeerSQLite* dialog) {
+  sqlite3_stmt* statement = nullptr;
+  int result = sqlite3_prepare_v2(db, kSearch, -1, &statement, nullptr);
+  if (result == SQLITE_OK) {
+    result = sqlite3_bind_text(statement, 1, pattern.data(), static_cast<int>(pattern.size()),
+                               SQLITE_STATIC);
+  }
+  if (result == SQLITE_OK) {
+    const char* texts[kColumns];
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+      for (int i = 0; i < kColumns; ++i) {
+        texts[i] = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+      }
+      if (FillGridRow(dialog, kColumns, const_cast<char**>(texts), nullptr) != 0) {
+        result = SQLITE_ABORT;
+        break;
+      }
+    }
+    if (result == SQLITE_DONE) result = SQLITE_OK;
+  }
+  sqlite3_finalize(statement);
+  return result;
+}
+
+// Deletes the row whose NOMBRE has exactly these bytes. SQLITE_DONE on success (also when no
+// row matched), else the first failing result code. The statement is always finalized.
+int DeleteByName(sqlite3* db, const std::string& name) {
+  sqlite3_stmt* statement = nullptr;
+  int result = sqlite3_prepare_v2(db, kDeleteByName, -1, &statement, nullptr);
+  if (result == SQLITE_OK) {
+    result = sqlite3_bind_text(statement, 1, name.data(), static_cast<int>(name.size()),
+                               SQLITE_STATIC);
+  }
+  if (result == SQLITE_OK) result = sqlite3_step(statement);
+  sqlite3_finalize(statement);
+  return result;
+}
+
+}  // namespace
+
+TFLeerSQLite::TFLeerSQLite(TComponent* owner) : TForm(owner) {
+  SetName("FLeerSQLite");
+  SetCaption(u"Datos");
+  SetBorderStyle(bsToolWindow);
+  SetPosition(poMainFormCenter);
+  TFont font;
+  font.Name = u"Segoe UI";
+  font.Height = -12;
+  SetFont(font);
+  SetClientSize(691, 332);
+
+  // The grid comes first so that it leads the tab order; it takes its place below the panel
+  // by its bounds, as the form does not change size.
+  StringGrid1 = Make<TStringGrid>(this, "StringGrid1", this);
+  StringGrid1->SetBounds(0, 34, 691, 249);
+  StringGrid1->SetColCount(4);
+  StringGrid1->SetRowCount(5);
+  StringGrid1->SetDefaultRowHeight(24);
+  const int widths[] = {148, 93, 293, 147};
+  for (int c = 0; c < 4; ++c) StringGrid1->SetColWidth(c, widths[c]);
+  StringGrid1->SetAccessibleName(u"Registros guardados");
+
+  Panel1 = Make<TPanel>(this, "Panel1", this);
+  Panel1->SetBounds(0, 0, 691, 34);
+  Panel1->SetAlign(alTop);
+  Panel1->SetBevelNone();
+  Panel1->SetCaption(u"Registros guardados");
+  Label1 = Make<TLabel>(this, "Label1", Panel1);
+  Label1->SetCaption(u"Buscar:");
+  Label1->SetBounds(24, 10, 38, 15);
+  Edit1 = Make<TEdit>(this, "Edit1", Panel1);
+  Edit1->SetBounds(66, 7, 121, 23);
+  Label1->SetFocusControl(Edit1);
+
+  Button1 = MakeButton(this, "Button1", u"Eliminar", 432, mrNone);
+  Button2 = MakeButton(this, "Button2", u"Cancelar", 513, mrCancel);
+  Button3 = MakeButton(this, "Button3", u"Seleccionar", 594, mrOk);
+  Button3->SetDefault(true);
+
+  Edit1->OnChange = [this](TObject* sender) { Edit1Change(sender); };
+  StringGrid1->OnDblClick = [this](TObject* sender) { StringGrid1DblClick(sender); };
+  Button1->OnClick = [this](TObject* sender) { Button1Click(sender); };
+
+  const UnicodeString path = DatabasePath();
+  if (!DatabaseFilePresent(path)) throw std::string("Aún no hay datos guardados.");
+  FDBPath = WideToUtf8(path);
+  const char16_t* headers[] = {u"Nombre", u"Tipo", u"Contenido.", u"Fecha"};
+  for (int c = 0; c < 4; ++c) StringGrid1->SetCells(c, 0, headers[c]);
+  LoadAll();
+}
+
+TFLeerSQLite::~TFLeerSQLite() {
+  // The handlers use the members released here; no event may reach them while the form goes.
+  Edit1->OnChange = nullptr;
+  StringGrid1->OnDblClick = nullptr;
+  Button1->OnClick = nullptr;
+}
+
+void TFLeerSQLite::Blank() {
+  const int cols = StringGrid1->ColCount();
+  const int rows = StringGrid1->RowCount();
+  for (int r = 1; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) StringGrid1->SetCells(c, r, kEmpty);
+  }
+}
+
+void TFLeerSQLite::StartListing() {
+  Blank();
+  Registros.clear();  // keeps its storage: a search lists no more rows than the full listing
+  FNextRow = 1;
+  FRowFailure = nullptr;
+}
+
+void TFLeerSQLite::LoadAll() {
+  StartListing();
+  int result;
+  {
+    TConexionSQLite connection(FDBPath, &FDB);
+    Registros.reserve(StoredCount(FDB));
+    result = sqlite3_exec(FDB, kSelectAll, FillGridRow, this, nullptr);
+  }
+  if (FRowFailure) std::rethrow_exception(std::exchange(FRowFailure, nullptr));
+  if (result != SQLITE_OK) ShowMessage(SqliteResultText(result));
+}
+
+void TFLeerSQLite::Filter(const UnicodeString& text) {
+  if (text.empty()) {
+    LoadAll();
+    return;
+  }
+  StartListing();
+  const std::string pattern = "%" + WideToUtf8(text) + "%";
+  int result;
+  {
+    TConexionSQLite connection(FDBPath, &FDB);
+    result = RunSearch(FDB, pattern, this);
+  }
+  if (FRowFailure) std::rethrow_exception(std::exchange(FRowFailure, nullptr));
+  if (result != SQLITE_OK) ShowMessage(SqliteResultText(result));
+}
+
+int FillGridRow(void* context, int columns, char** values, char** /*names*/) {
+  if (context == nullptr) return -1;
+  auto* dialog = static_cast<TFLeerSQLite*>(context);
+  TStringGrid* grid = dialog->StringGrid1;
+  const int row = dialog->FNextRow;
+  // Nothing may unwind through SQLite: a failure stops the listing and is raised again by the
+  // listing once the statement is finalized.
+  try {
+    thread_local UnicodeString scratch;
+    TDatosSimbolo record;
+    for (int i = 0; i < columns && i < kColumns; ++i) {
+      const char* text = values[i];
+      switch (i) {
+        case 0:
+          record.Nombre = UTF8ToUnicodeString(text);
+          grid->SetCells(0, row, record.Nombre);
+          break;
+        case 1:
+          grid->SetCells(1, row, text != nullptr && std::strcmp(text, "0") == 0 ? kTextoLibre
+                                                                                : kTarjeta);
+          record.Tipo = ColumnInt(text, 0, scratch);
+          break;
+        case 2:
+          record.Contenido = UTF8ToUnicodeString(text);
+          grid->SetCells(2, row, record.Contenido);
+          break;
+        case 3:
+          // A text that is not a number (only other software writes one) lists with no date.
+          if (std::optional<TDateTime> moment = ColumnMoment(text)) {
+            record.Fecha = *moment;
+            grid->SetCells(3, row, MomentText(*moment));
+          } else {
+            grid->SetCells(3, row, kEmpty);
+          }
+          break;
+        case 4: record.ColorFondo = ColumnInt(text, 0xFFFFFF, scratch); break;
+        case 5: record.ColorSimbolo = ColumnInt(text, 0, scratch); break;
+        case 6: record.NivelError = ColumnInt(text, 1, scratch); break;
+        case 7: record.ModuleSize = ColumnInt(text, 6, scratch); break;
+        case 8: record.Margen = ColumnInt(text, 4, scratch); break;
+      }
+    }
+    dialog->Registros.push_back(std::move(record));
+    dialog->FNextRow = row + 1;
+    grid->SetRowCount(row + 1);
+    grid->SetRow(row);
+    return 0;
+  } catch (...) {
+    // A row without its record is not listed: rows and records stay one to one.
+    for (int c = 0; c < grid->ColCount(); ++c) grid->SetCells(c, row, kEmpty);
+    dialog->FRowFailure = std::current_exception();
+    return 1;
+  }
+}
+
+void TFLeerSQLite::Edit1Change(TObject* /*Sender*/) {
+  try {
+    Filter(Edit1->Text());
+  } catch (const Exception& e) {
+    ShowErrorBox(this, e.Message());
+  } catch (const std::exception& e) {
+    ShowErrorBox(this, NarrowToUnicode(e.what()));
+  }
+}
+
+void TFLeerSQLite::StringGrid1DblClick(TObject* /*Sender*/) { SetModalResult(mrOk); }
+
+void TFLeerSQLite::Button1Click(TObject* /*Sender*/) {
+  // A copy: the refresh rewrites the cell.
+  const UnicodeString name = StringGrid1->Cells(0, StringGrid1->Row());
+  if (name.empty()) return;
+  const UnicodeString question =
+      u"Está por eliminar los datos correspondientes a\n" + name + u"\n\n¿Continúa?";
+  if (MessageBoxW(Handle(), question.c_str(), u"Eliminar", MB_ICONQUESTION | MB_YESNO) != IDYES) {
+    return;
+  }
+  // Shown once the click's connections are closed.
+  std::optional<UnicodeString> failure;
+  try {
+    TConexionSQLite connection(FDBPath, &FDB);
+    const int result = DeleteByName(FDB, WideToUtf8(name));
+    if (result == SQLITE_DONE) {
+      // The refresh opens and closes a connection of its own inside this one's span.
+      Filter(Edit1->Text());
+    } else {
+      failure = SqliteResultText(result);
+    }
+  } catch (const Exception& e) {
+    failure = e.Message();
+  } catch (const std::exception& e) {
+    failure = NarrowToUnicode(e.what());
+  }
+  if (failure) ShowErrorBox(this, *failure);
+}
