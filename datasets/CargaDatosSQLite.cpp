@@ -3,10 +3,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "datasets/SQLiteDB.h"
@@ -54,11 +57,117 @@ std::optional<TDateTime> ColumnMoment(const char* text) {
   return value;
 }
 
-UnicodeString MomentText(TDateTime value) {
-  if (value < kMinShownDate || value >= kMaxShownDate) return UnicodeString();
-  if (value < 1) return TimeToStr(value);
-  if (value == std::floor(value)) return DateToStr(value);
-  return DateTimeToStr(value);
+// The date text of a moment into out: a value below 1 the time alone, a whole value the date
+// alone, any other the date, a blank and the time (which is what DateTimeToStr gives). Each
+// day's date text is made once and kept in days, as a listing meets the same days again and
+// again.
+void MomentText(TDateTime value, std::unordered_map<std::int64_t, UnicodeString>& days,
+                UnicodeString& out) {
+  out.clear();
+  if (value < kMinShownDate || value >= kMaxShownDate) return;
+  if (value < 1) {
+    out = TimeToStr(value);
+    return;
+  }
+  const double day = std::floor(value);
+  const auto key = static_cast<std::int64_t>(day);
+  auto found = days.find(key);
+  if (found == days.end()) found = days.emplace(key, DateToStr(day)).first;
+  out += found->second;
+  if (value == day) return;
+  out += u' ';
+  out += TimeToStr(value);
+}
+
+// The grid's makers of the name and content cells (a text of the record listed as element
+// value of Registros) and of the type cell (value 0 free text, else business card).
+template <UnicodeString TDatosSimbolo::*Field>
+void MakeRecordText(void* dialog, double value, UnicodeString& text) {
+  const auto& records = static_cast<TFLeerSQLite*>(dialog)->Registros;
+  const auto index = static_cast<std::size_t>(value);
+  if (index < records.size()) text = records[index].*Field;
+  else text.clear();
+}
+
+void MakeTypeText(void* /*context*/, double value, UnicodeString& text) {
+  text = value == 0 ? kTextoLibre : kTarjeta;
+}
+
+// The grid's maker of the date cells.
+void MakeMomentText(void* /*context*/, double value, UnicodeString& text) {
+  // The day texts of the run: the user's date format does not change while it runs.
+  static std::unordered_map<std::int64_t, UnicodeString> days;
+  MomentText(value, days, text);
+}
+
+// A record with the defaults of a fresh one that reuses the text storage of a record of an
+// earlier listing, when one is left.
+TDatosSimbolo TakeRecord(std::vector<TDatosSimbolo>& spare) {
+  TDatosSimbolo record;
+  if (spare.empty()) return record;
+  record.Nombre = std::move(spare.back().Nombre);
+  record.Contenido = std::move(spare.back().Contenido);
+  spare.pop_back();
+  record.Nombre.clear();
+  record.Contenido.clear();
+  return record;
+}
+
+// A column's UTF-8 text into out, reusing its storage: well-formed UTF-8 is decoded here, ASCII
+// a word at a time; anything else (and a leading byte-order mark) is left to the layer's
+// UTF8ToUnicodeString, whose result it then is.
+void ColumnText(const char* text, UnicodeString& out) {
+  out.clear();
+  if (text == nullptr) return;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const std::size_t n = std::strlen(text);
+  const unsigned char* const end = p + n;
+  if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+    out = UTF8ToUnicodeString(text);
+    return;
+  }
+  out.resize(n);
+  char16_t* to = out.data();
+  auto continuation = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
+  while (p < end) {
+    if (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if ((word & 0x8080808080808080u) == 0) {
+        for (int k = 0; k < 8; ++k) to[k] = p[k];
+        p += 8;
+        to += 8;
+        continue;
+      }
+    }
+    const unsigned c = *p;
+    if (c < 0x80) {
+      *to++ = static_cast<char16_t>(c);
+      p += 1;
+    } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && continuation(p[1])) {
+      *to++ = static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F));
+      p += 2;
+    } else if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && continuation(p[1]) &&
+               continuation(p[2]) &&
+               (((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6)) >= 0x800 &&
+               !(c == 0xED && p[1] >= 0xA0)) {
+      *to++ = static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+      p += 3;
+    } else if (c >= 0xF0 && c <= 0xF4 && end - p >= 4 && continuation(p[1]) &&
+               continuation(p[2]) && continuation(p[3]) && !(c == 0xF0 && p[1] < 0x90) &&
+               !(c == 0xF4 && p[1] >= 0x90)) {
+      const char32_t u = (((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) |
+                          (p[3] & 0x3F)) -
+                         0x10000;
+      *to++ = static_cast<char16_t>(0xD800 + (u >> 10));
+      *to++ = static_cast<char16_t>(0xDC00 + (u & 0x3FF));
+      p += 4;
+    } else {
+      out = UTF8ToUnicodeString(text);
+      return;
+    }
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 void ShowErrorBox(TFLeerSQLite* dialog, const UnicodeString& text) {
@@ -194,6 +303,8 @@ TFLeerSQLite::~TFLeerSQLite() {
   Edit1->OnChange = nullptr;
   StringGrid1->OnDblClick = nullptr;
   Button1->OnClick = nullptr;
+  // The grid outlives Registros, from which its unread cells would take their texts.
+  StringGrid1->SetRowCount(1);
 }
 
 void TFLeerSQLite::Blank() {
@@ -206,7 +317,9 @@ void TFLeerSQLite::Blank() {
 
 void TFLeerSQLite::StartListing() {
   Blank();
-  Registros.clear();  // keeps its storage: a search lists no more rows than the full listing
+  // The records lend their text storage to the next listing's; the list keeps its own storage.
+  for (TDatosSimbolo& record : Registros) FSpareRecords.push_back(std::move(record));
+  Registros.clear();
   FNextRow = 1;
   FRowFailure = nullptr;
 }
@@ -216,7 +329,9 @@ void TFLeerSQLite::LoadAll() {
   int result;
   {
     TConexionSQLite connection(FDBPath, &FDB);
-    Registros.reserve(StoredCount(FDB));
+    const std::size_t stored = StoredCount(FDB);
+    Registros.reserve(stored);
+    StringGrid1->ReserveRows(static_cast<int>(std::min<std::size_t>(stored + 1, 1u << 30)));
     result = sqlite3_exec(FDB, kSelectAll, FillGridRow, this, nullptr);
   }
   if (FRowFailure) std::rethrow_exception(std::exchange(FRowFailure, nullptr));
@@ -248,28 +363,33 @@ int FillGridRow(void* context, int columns, char** values, char** /*names*/) {
   // listing once the statement is finalized.
   try {
     thread_local UnicodeString scratch;
-    TDatosSimbolo record;
+    TDatosSimbolo record = TakeRecord(dialog->FSpareRecords);
     for (int i = 0; i < columns && i < kColumns; ++i) {
       const char* text = values[i];
       switch (i) {
+        // The cells' texts are made when first read (most rows of a long listing are never
+        // shown): the name and the content are those of the row's record.
         case 0:
-          record.Nombre = UTF8ToUnicodeString(text);
-          grid->SetCells(0, row, record.Nombre);
+          ColumnText(text, record.Nombre);
+          grid->SetCellsDeferred(0, row, MakeRecordText<&TDatosSimbolo::Nombre>, dialog,
+                                 static_cast<double>(row - 1));
           break;
         case 1:
-          grid->SetCells(1, row, text != nullptr && std::strcmp(text, "0") == 0 ? kTextoLibre
-                                                                                : kTarjeta);
+          grid->SetCellsDeferred(1, row, MakeTypeText, nullptr,
+                                 text != nullptr && std::strcmp(text, "0") == 0 ? 0 : 1);
           record.Tipo = ColumnInt(text, 0, scratch);
           break;
         case 2:
-          record.Contenido = UTF8ToUnicodeString(text);
-          grid->SetCells(2, row, record.Contenido);
+          ColumnText(text, record.Contenido);
+          grid->SetCellsDeferred(2, row, MakeRecordText<&TDatosSimbolo::Contenido>, dialog,
+                                 static_cast<double>(row - 1));
           break;
         case 3:
           // A text that is not a number (only other software writes one) lists with no date.
           if (std::optional<TDateTime> moment = ColumnMoment(text)) {
             record.Fecha = *moment;
-            grid->SetCells(3, row, MomentText(*moment));
+            // Made when the cell is first read: most rows of a long listing are never shown.
+            grid->SetCellsDeferred(3, row, MakeMomentText, nullptr, *moment);
           } else {
             grid->SetCells(3, row, kEmpty);
           }

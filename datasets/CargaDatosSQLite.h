@@ -4,6 +4,7 @@
 // whole data set in Registros, so the caller takes the choice from memory.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -69,6 +70,8 @@ class TFLeerSQLite : public TForm {
   void StartListing();
   // A failure caught inside the row handler, raised again once SQLite has returned.
   std::exception_ptr FRowFailure;
+  // Records of an earlier listing whose text storage the next rows reuse.
+  std::vector<TDatosSimbolo> FSpareRecords;
 };
 
 // The row handler, as an sqlite3_exec callback: context the dialog, the row's column texts in

@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <stdexcept>
 #include <vector>
 
@@ -191,11 +193,127 @@ inline void CopyBytes(unsigned char* to, const unsigned char* from, std::size_t 
   }
 }
 
+// The collation's answer for names that first differ at plain ASCII letters, digits or blanks,
+// found without the collator: the rank of each such character as the collator orders it alone,
+// case ignored. It is used only when the collator has been seen to treat these characters as
+// plain letters: each upper-case letter equal to its lower-case one, every other two distinct,
+// and no pair of them read as one letter (no contraction), so that two names decide at their
+// first such difference exactly as the collator does.
+class AsciiRanks {
+ public:
+  AsciiRanks() {
+    const std::u16string alphabet =
+        u" 0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::u16string sorted = alphabet;
+    auto compare = [](std::u16string_view a, std::u16string_view b) {
+      return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(),
+                            static_cast<int>(a.size()), b.data(), static_cast<int>(b.size())) -
+             2;
+    };
+    std::stable_sort(sorted.begin(), sorted.end(), [&](char16_t a, char16_t b) {
+      return compare(std::u16string_view(&a, 1), std::u16string_view(&b, 1)) < 0;
+    });
+    int rank = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      if (i > 0 && compare(std::u16string_view(&sorted[i - 1], 1),
+                           std::u16string_view(&sorted[i], 1)) != 0) {
+        ++rank;
+      }
+      rank_[sorted[i]] = static_cast<unsigned char>(rank + 1);
+    }
+    // Equal exactly when they are the two cases of one letter.
+    for (char16_t a : alphabet) {
+      for (char16_t b : alphabet) {
+        if ((rank_[a] == rank_[b]) != (Fold(static_cast<unsigned char>(a)) ==
+                                       Fold(static_cast<unsigned char>(b)))) {
+          return;
+        }
+      }
+    }
+    // No two of them read as one: a pair xy sorts after x, before xy followed by the first
+    // character, and between x followed by the first and by the last character, as two
+    // separate letters would.
+    const char16_t first = sorted.front();
+    const char16_t last = sorted.back();
+    for (char16_t x : alphabet) {
+      for (char16_t y : alphabet) {
+        const std::u16string pair{x, y};
+        const std::u16string probes[] = {{x}, {x, first}, {x, last}, {x, y, first}};
+        for (const std::u16string& probe : probes) {
+          if (compare(pair, probe) != Model(pair, probe)) return;
+        }
+      }
+    }
+    usable_ = true;
+  }
+
+  // 0 when the texts leave the decision to the collator, else the collator's answer plus 2
+  // (1, 2 or 3).
+  int Decide(const unsigned char* a, std::size_t n1, const unsigned char* b,
+             std::size_t n2) const {
+    if (!usable_) return 0;
+    const std::size_t n = std::min(n1, n2);
+    std::size_t i = 0;
+    // Past the bytes that are equal, or differ only in the case of an ASCII letter; a word at a
+    // time where they are the same.
+    while (i < n) {
+      if (i + 8 <= n) {
+        const std::uint64_t different = Load<std::uint64_t>(a + i) ^ Load<std::uint64_t>(b + i);
+        if (different == 0) {
+          i += 8;
+          continue;
+        }
+        const int bit = std::endian::native == std::endian::little ? std::countr_zero(different)
+                                                                    : std::countl_zero(different);
+        i += static_cast<std::size_t>(bit) / 8;
+      }
+      if (a[i] != b[i] && Fold(a[i]) != Fold(b[i])) break;
+      ++i;
+    }
+    // The character before the first difference must be a plain one too (no letter of another
+    // alphabet that could join it), and so must the characters after it (no combining mark).
+    if (i > 0 && rank_[a[i - 1]] == 0) return 0;
+    if (i == n) {
+      if (n1 == n2) return 2;  // only the case of letters differs
+      const unsigned char* longer = n1 > n2 ? a : b;
+      const std::size_t size = std::max(n1, n2);
+      if (rank_[longer[i]] == 0 || (i + 1 < size && rank_[longer[i + 1]] == 0)) return 0;
+      return n1 < n2 ? 1 : 3;
+    }
+    if (rank_[a[i]] == 0 || rank_[b[i]] == 0) return 0;
+    if ((i + 1 < n1 && rank_[a[i + 1]] == 0) || (i + 1 < n2 && rank_[b[i + 1]] == 0)) return 0;
+    return rank_[a[i]] < rank_[b[i]] ? 1 : 3;
+  }
+
+ private:
+  static unsigned char Fold(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+  }
+  // Two texts of these characters as separate letters order: rank by rank, a prefix first.
+  int Model(const std::u16string& a, const std::u16string& b) const {
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+      if (rank_[a[i]] != rank_[b[i]]) return rank_[a[i]] < rank_[b[i]] ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+  }
+
+  unsigned char rank_[256] = {};  // 0: not one of these characters
+  bool usable_ = false;
+};
+
 }  // namespace
 
 int CompareNoCase(void*, int length1, const void* key1, int length2, const void* key2) {
   // The same bytes are the same text, which every collation finds equal to itself.
   if (length1 == length2 && (length1 == 0 || std::memcmp(key1, key2, length1) == 0)) return 0;
+  // The first difference at plain ASCII characters, where it decides (an empty key first).
+  static const AsciiRanks ranks;
+  if (int decided = ranks.Decide(static_cast<const unsigned char*>(key1),
+                                 static_cast<std::size_t>(length1),
+                                 static_cast<const unsigned char*>(key2),
+                                 static_cast<std::size_t>(length2))) {
+    return decided - 2;
+  }
   thread_local DecodedKey text1, text2;
   DecodeKey(key1, length1, text1);
   DecodeKey(key2, length2, text2);

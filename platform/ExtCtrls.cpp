@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,9 +38,13 @@ class ImageWidget : public QWidget {
   bool stretch = false;
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
     if (bitmap == nullptr || bitmap->Width() <= 0 || bitmap->Height() <= 0) return;
-    QImage view(reinterpret_cast<const uchar*>(bitmap->Bits()), bitmap->Width(),
+    // Unstretched, only the rows in view need to be complete.
+    const QRect area = event->rect();
+    const std::uint32_t* bits =
+        stretch ? bitmap->Bits() : bitmap->BitsForRows(area.top(), area.bottom() + 1);
+    QImage view(reinterpret_cast<const uchar*>(bits), bitmap->Width(),
                 bitmap->Height(), bitmap->Width() * 4, QImage::Format_RGB32);
     QPainter painter(this);
     if (stretch) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +26,9 @@ namespace {
 // 2^28 pixels in all (1 GiB of 32-bit pixels).
 constexpr long long kMaxPixels = 1LL << 28;
 constexpr int kMaxSide = 32767;
+
+// Qt's PNG compression, 0 to 100 for zlib's levels 0 to 9: 50 is level 4.
+constexpr int kPngCompression = 50;
 
 std::uint32_t ToPixel(TColor color) {
   return 0xFF000000u | (static_cast<std::uint32_t>(color & 0xFF) << 16) |
@@ -92,15 +96,7 @@ TRect TCanvas::ClipRect() const {
 void TCanvas::FillRect(const TRect& rect) {
   TRect r = Intersect(rect, ClipRect());
   if (r.Width() <= 0 || r.Height() <= 0) return;
-  std::uint32_t pixel = ToPixel(brush_.Color);
-  std::uint32_t* bits = bitmap_->Bits();
-  auto stride = static_cast<std::size_t>(bitmap_->Width());
-  std::uint32_t* first = bits + static_cast<std::size_t>(r.Top) * stride + r.Left;
-  std::fill(first, first + r.Width(), pixel);
-  for (int y = r.Top + 1; y < r.Bottom; ++y) {
-    std::memcpy(bits + static_cast<std::size_t>(y) * stride + r.Left, first,
-                static_cast<std::size_t>(r.Width()) * 4);
-  }
+  bitmap_->DeferFill(r, ToPixel(brush_.Color));
   bitmap_->Changed();
 }
 
@@ -119,13 +115,22 @@ void TBitmap::SetWidth(int width) { Resize(width, height_); }
 void TBitmap::SetHeight(int height) { Resize(width_, height); }
 void TBitmap::SetSize(int width, int height) { Resize(width, height); }
 
-void TBitmap::Resize(int width, int height) {
-  if (width == width_ && height == height_) return;
+namespace {
+
+void CheckBitmapSize(int width, int height) {
   if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide ||
       static_cast<long long>(width) * height > kMaxPixels) {
     throw EOutOfResources(FormatW("No hay recursos suficientes para una imagen de %d x %d píxeles.",
                                   width, height));
   }
+}
+
+}  // namespace
+
+void TBitmap::Resize(int width, int height) {
+  if (width == width_ && height == height_) return;
+  CheckBitmapSize(width, height);
+  Settle();
   std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   auto* fresh = static_cast<std::uint32_t*>(std::calloc(count == 0 ? 1 : count, 4));
   if (fresh == nullptr) throw EOutOfResources(u"Memoria insuficiente para la imagen.");
@@ -147,12 +152,183 @@ void TBitmap::Resize(int width, int height) {
   Changed();
 }
 
+void TBitmap::Reallocate(int width, int height) {
+  CheckBitmapSize(width, height);
+  if (width != width_ || height != height_ || bits_ == nullptr) {
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    auto* fresh = static_cast<std::uint32_t*>(std::malloc(std::max<std::size_t>(count, 1) * 4));
+    if (fresh == nullptr) throw EOutOfResources(u"Memoria insuficiente para la imagen.");
+    std::free(bits_);
+    bits_ = fresh;
+    width_ = width;
+    height_ = height;
+  }
+  pending_ = pendingFill_ = false;
+  rowOrigin_.clear();
+  owedRows_ = 0;
+}
+
+void TBitmap::NoteRepeat(int y, int origin) {
+  if (rowOrigin_.empty()) {
+    rowOrigin_.resize(static_cast<std::size_t>(height_));
+    std::iota(rowOrigin_.begin(), rowOrigin_.end(), 0);
+  }
+  rowOrigin_[static_cast<std::size_t>(y)] = origin;
+  ++owedRows_;
+  pending_ = true;
+}
+
+void TBitmap::AssignPixels(const TBitmap& source) {
+  if (&source == this) return;
+  if (source.pendingFill_) source.Settle();
+  Reallocate(source.width_, source.height_);
+  const auto stride = static_cast<std::size_t>(width_);
+  for (int y = 0; y < height_; ++y) {
+    const std::uint32_t* row = source.Row(y);
+    if (y > 0 && (source.OriginOf(y) == source.OriginOf(y - 1) ||
+                  std::memcmp(row, source.Row(y - 1), stride * 4) == 0)) {
+      NoteRepeat(y, OriginOf(y - 1));
+    } else {
+      std::memcpy(bits_ + static_cast<std::size_t>(y) * stride, row, stride * 4);
+    }
+  }
+  Changed();
+}
+
 void TBitmap::Changed() {
   if (onChange_) onChange_(this);
 }
 
+void TBitmap::DeferFill(const TRect& rect, std::uint32_t pixel) {
+  if (rect.Left == 0 && rect.Top == 0 && rect.Right == width_ && rect.Bottom == height_) {
+    rowOrigin_.clear();  // every pixel is filled over: nothing owed before matters
+    owedRows_ = 0;
+  }
+  Settle();
+  pending_ = pendingFill_ = true;
+  fillRect_ = rect;
+  fillPixel_ = pixel;
+}
+
+const std::uint32_t* TBitmap::Row(int y) const {
+  if (pendingFill_) Settle();
+  return bits_ + static_cast<std::size_t>(OriginOf(y)) * width_;
+}
+
+const std::uint32_t* TBitmap::BitsForRows(int top, int bottom) const {
+  if (pendingFill_) Settle();
+  if (!rowOrigin_.empty()) SettleRows(top, bottom);
+  return bits_;
+}
+
+bool TBitmap::CopyOverFill(const TRect& target, const TBitmap& source, int sourceX,
+                           int sourceY) {
+  if (&source == this || !pendingFill_ || !rowOrigin_.empty() || fillRect_.Left != 0 ||
+      fillRect_.Top != 0 || fillRect_.Right != width_ || fillRect_.Bottom != height_) {
+    return false;
+  }
+  if (source.pendingFill_) source.Settle();
+  pending_ = pendingFill_ = false;
+  const std::uint32_t pixel = fillPixel_;
+  const auto stride = static_cast<std::size_t>(width_);
+  rowOrigin_.resize(static_cast<std::size_t>(height_));
+  owedRows_ = 0;
+  int filledRow = -1;  // the first row wholly in the fill's colour
+  for (int r = 0; r < height_; ++r) {
+    std::uint32_t* row = bits_ + static_cast<std::size_t>(r) * stride;
+    int origin = r;
+    if (r < target.Top || r >= target.Bottom) {
+      if (filledRow < 0) {
+        std::fill_n(row, stride, pixel);
+        filledRow = r;
+      }
+      origin = filledRow;
+    } else {
+      // The destination row that got the row which this source row repeats, if it got one.
+      const int s = sourceY + (r - target.Top);
+      const int sourceOrigin = source.OriginOf(s);
+      const int earlier = target.Top + (sourceOrigin - sourceY);
+      if (sourceOrigin != s && earlier >= target.Top) {
+        origin = rowOrigin_[static_cast<std::size_t>(earlier)];
+      } else {
+        std::fill_n(row, target.Left, pixel);
+        std::memcpy(row + target.Left,
+                    source.bits_ + static_cast<std::size_t>(sourceOrigin) * source.width_ + sourceX,
+                    static_cast<std::size_t>(target.Width()) * 4);
+        std::fill_n(row + target.Right, width_ - target.Right, pixel);
+      }
+    }
+    rowOrigin_[static_cast<std::size_t>(r)] = origin;
+    if (origin != r) ++owedRows_;
+  }
+  if (owedRows_ == 0) rowOrigin_.clear();
+  pending_ = owedRows_ > 0;
+  return true;
+}
+
+void TBitmap::SettleRows(int top, int bottom) const {
+  const auto stride = static_cast<std::size_t>(width_);
+  top = std::max(top, 0);
+  bottom = std::min(bottom, height_);
+  for (int y = top; y < bottom && owedRows_ > 0; ++y) {
+    int& origin = rowOrigin_[static_cast<std::size_t>(y)];
+    if (origin == y) continue;
+    std::memcpy(bits_ + static_cast<std::size_t>(y) * stride,
+                bits_ + static_cast<std::size_t>(origin) * stride, stride * 4);
+    origin = y;
+    --owedRows_;
+  }
+  if (owedRows_ == 0) {
+    rowOrigin_.clear();
+    pending_ = pendingFill_;
+  }
+}
+
+std::uint32_t* TBitmap::BitsToOverwrite(const TRect& rect) {
+  if (!rowOrigin_.empty()) Settle();
+  if (pendingFill_) {
+    pending_ = pendingFill_ = false;
+    const TRect f = fillRect_;
+    const TRect covered = Intersect(f, rect);
+    if (covered.Width() <= 0 || covered.Height() <= 0) {
+      FillBits(f, fillPixel_);
+    } else {
+      FillBits(TRect{f.Left, f.Top, f.Right, covered.Top}, fillPixel_);
+      FillBits(TRect{f.Left, covered.Top, covered.Left, covered.Bottom}, fillPixel_);
+      FillBits(TRect{covered.Right, covered.Top, f.Right, covered.Bottom}, fillPixel_);
+      FillBits(TRect{f.Left, covered.Bottom, f.Right, f.Bottom}, fillPixel_);
+    }
+  }
+  return bits_;
+}
+
+void TBitmap::SettlePending() const {
+  if (!rowOrigin_.empty()) SettleRows(0, height_);
+  if (pendingFill_) {
+    pendingFill_ = false;
+    FillBits(fillRect_, fillPixel_);
+  }
+  pending_ = false;
+}
+
+void TBitmap::FillBits(const TRect& rect, std::uint32_t pixel) const {
+  if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  const auto stride = static_cast<std::size_t>(width_);
+  std::uint32_t* first = bits_ + static_cast<std::size_t>(rect.Top) * stride + rect.Left;
+  if (rect.Width() == width_) {  // whole rows: one block
+    std::fill_n(first, stride * static_cast<std::size_t>(rect.Height()), pixel);
+    return;
+  }
+  std::fill_n(first, rect.Width(), pixel);
+  for (int y = 1; y < rect.Height(); ++y) {
+    std::memcpy(first + static_cast<std::size_t>(y) * stride, first,
+                static_cast<std::size_t>(rect.Width()) * 4);
+  }
+}
+
 TColor TBitmap::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
+  Settle();
   return FromPixel(bits_[static_cast<std::size_t>(y) * width_ + x]);
 }
 
@@ -180,20 +356,39 @@ void TBitmap::LoadFromStream(TMemoryStream* stream) {
       stride * static_cast<std::size_t>(rows) > static_cast<std::size_t>(available) - offset) {
     throw EInvalidGraphic(u"El mapa de bits está incompleto.");
   }
-  Resize(width, rows);
-  int bytes = bpp / 8;
+  Reallocate(width, rows);
+  const int bytes = bpp / 8;
+  const auto rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytes);
+  const std::uint8_t* previous = nullptr;
+  int origin = 0;
   for (int y = 0; y < rows; ++y) {
     const std::uint8_t* src = data + offset + stride * static_cast<std::size_t>(topDown ? y : rows - 1 - y);
     std::uint32_t* dst = bits_ + static_cast<std::size_t>(y) * width;
-    for (int x = 0; x < width; ++x, src += bytes) {
-      dst[x] = 0xFF000000u | (static_cast<std::uint32_t>(src[2]) << 16) | (src[1] << 8) | src[0];
+    // A row equal to the one above (a symbol's module is several rows high) is noted, and
+    // copied only when the pixels are read: a copy into a larger picture reads the first.
+    if (previous != nullptr && std::memcmp(src, previous, rowBytes) == 0) {
+      NoteRepeat(y, origin);
+    } else {
+      origin = y;
+      // B, G, R (and a fourth byte) read as one little-endian word, the alpha forced on; the
+      // last pixel of a row is read bytewise so that no read passes the row's end.
+      int x = 0;
+      for (; x + 1 < width; ++x) {
+        std::uint32_t word;
+        std::memcpy(&word, src + static_cast<std::size_t>(x) * bytes, 4);
+        dst[x] = 0xFF000000u | word;
+      }
+      const std::uint8_t* last = src + static_cast<std::size_t>(x) * bytes;
+      dst[x] = 0xFF000000u | (static_cast<std::uint32_t>(last[2]) << 16) | (last[1] << 8) | last[0];
     }
+    previous = src;
   }
   stream->SetPosition(start + static_cast<long>(offset + stride * static_cast<std::size_t>(rows)));
   Changed();
 }
 
 void TBitmap::SaveToFile(const UnicodeString& fileName) {
+  Settle();
   std::size_t stride = (static_cast<std::size_t>(width_) * 3 + 3) & ~static_cast<std::size_t>(3);
   std::size_t pixelBytes = stride * static_cast<std::size_t>(height_);
   std::vector<std::uint8_t> file(54 + pixelBytes, 0);
@@ -235,56 +430,66 @@ void TBitmap::SaveToFile(const UnicodeString& fileName) {
 TPngImage::TPngImage() = default;
 TPngImage::~TPngImage() = default;
 
-void TPngImage::Assign(const TBitmap* bitmap) {
-  copy_.SetSize(bitmap->Width(), bitmap->Height());
-  if (bitmap->Width() > 0 && bitmap->Height() > 0) {
-    std::memcpy(copy_.Bits(), bitmap->Bits(),
-                static_cast<std::size_t>(bitmap->Width()) * bitmap->Height() * 4);
-  }
-}
+void TPngImage::Assign(const TBitmap* bitmap) { copy_.AssignPixels(*bitmap); }
 
 void TPngImage::SaveToFile(const UnicodeString& fileName) {
-  QImage view = ViewOf(copy_);
-  // A picture of few colours is written with a palette: exact and much smaller.
+  // A picture of few colours is written with a palette: exact and much smaller. The colours
+  // are listed in the order they first appear; a row that repeats the one above brings none
+  // and is packed by copying the packed row.
   std::vector<std::uint32_t> palette;
-  int w = copy_.Width();
-  int h = copy_.Height();
-  const std::uint32_t* bits = copy_.Bits();
-  std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  for (std::size_t i = 0; i < count && palette.size() <= 256; ++i) {
-    if (std::find(palette.begin(), palette.end(), bits[i]) == palette.end()) {
-      palette.push_back(bits[i]);
+  const int w = copy_.Width();
+  const int h = copy_.Height();
+  const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  for (int y = 0; y < h && palette.size() <= 256; ++y) {
+    if (copy_.OriginOf(y) != y) continue;
+    const std::uint32_t* src = copy_.Row(y);
+    for (int x = 0; x < w && palette.size() <= 256; ++x) {
+      if (!palette.empty() && src[x] == palette.back()) continue;
+      if (std::find(palette.begin(), palette.end(), src[x]) == palette.end()) {
+        palette.push_back(src[x]);
+      }
     }
   }
   QImage image;
+  auto packRows = [&](auto packRow) {
+    for (int y = 0; y < h; ++y) {
+      uchar* line = image.scanLine(y);
+      const int origin = copy_.OriginOf(y);
+      if (origin != y) {
+        std::memcpy(line, image.constScanLine(origin), static_cast<std::size_t>(image.bytesPerLine()));
+      } else {
+        packRow(line, copy_.Row(y));
+      }
+    }
+  };
   if (count > 0 && palette.size() <= 2) {
     image = QImage(w, h, QImage::Format_Mono);
     QList<QRgb> table(palette.begin(), palette.end());
     while (table.size() < 2) table.push_back(table.isEmpty() ? 0xFF000000u : table.front());
     image.setColorTable(table);
-    for (int y = 0; y < h; ++y) {
-      uchar* line = image.scanLine(y);
+    const std::uint32_t light = palette[0];
+    packRows([&](uchar* line, const std::uint32_t* src) {
       std::memset(line, 0, static_cast<std::size_t>(image.bytesPerLine()));
-      const std::uint32_t* src = bits + static_cast<std::size_t>(y) * w;
       for (int x = 0; x < w; ++x) {
-        if (src[x] != palette[0]) line[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
+        line[x >> 3] |= static_cast<uchar>(static_cast<unsigned>(src[x] != light) << (7 - (x & 7)));
       }
-    }
+    });
   } else if (count > 0 && palette.size() <= 256) {
     image = QImage(w, h, QImage::Format_Indexed8);
     image.setColorTable(QList<QRgb>(palette.begin(), palette.end()));
     std::unordered_map<std::uint32_t, uchar> index;
     for (std::size_t i = 0; i < palette.size(); ++i) index[palette[i]] = static_cast<uchar>(i);
-    for (int y = 0; y < h; ++y) {
-      uchar* line = image.scanLine(y);
-      const std::uint32_t* src = bits + static_cast<std::size_t>(y) * w;
+    packRows([&](uchar* line, const std::uint32_t* src) {
       for (int x = 0; x < w; ++x) line[x] = index[src[x]];
-    }
+    });
   } else {
-    image = view.copy();
+    image = ViewOf(copy_).copy();
   }
   SaveWhole(fileName, [&](QSaveFile& out) {
     QImageWriter writer(&out, "png");
+    // zlib's level 4: as small as its default level for these pictures, in a fraction of
+    // the time (the default searches long matches that repeated rows do not need).
+    writer.setCompression(kPngCompression);
     return writer.write(image);
   });
 }
@@ -327,11 +532,15 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
   TRect available{x - sourceX, y - sourceY, x - sourceX + from->Width(), y - sourceY + from->Height()};
   target = Intersect(target, available);
   if (target.Width() <= 0 || target.Height() <= 0) return 1;
+  if (to->CopyOverFill(target, *from, target.Left - x + sourceX, target.Top - y + sourceY)) {
+    to->Changed();
+    return 1;
+  }
+  if (from == to) from->Bits();  // the source complete before the destination is touched
+  std::uint32_t* toBits = to->BitsToOverwrite(target);
   for (int row = target.Top; row < target.Bottom; ++row) {
-    const std::uint32_t* src = from->Bits() +
-                               static_cast<std::size_t>(row - y + sourceY) * from->Width() +
-                               (target.Left - x + sourceX);
-    std::uint32_t* dst = to->Bits() + static_cast<std::size_t>(row) * to->Width() + target.Left;
+    const std::uint32_t* src = from->Row(row - y + sourceY) + (target.Left - x + sourceX);
+    std::uint32_t* dst = toBits + static_cast<std::size_t>(row) * to->Width() + target.Left;
     std::memcpy(dst, src, static_cast<std::size_t>(target.Width()) * 4);
   }
   to->Changed();

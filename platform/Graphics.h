@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/Classes.h"
 #include "platform/SysUtils.h"
@@ -76,16 +77,64 @@ class TBitmap : public TGraphic {
   TColor Pixel(int x, int y) const;
 
   // For the layer: 32-bit pixels 0xFFRRGGBB, row by row, Width() per row.
-  std::uint32_t* Bits() { return bits_; }
-  const std::uint32_t* Bits() const { return bits_; }
+  std::uint32_t* Bits() {
+    Settle();
+    return bits_;
+  }
+  const std::uint32_t* Bits() const {
+    Settle();
+    return bits_;
+  }
   void Changed();
   void SetOnChange(TNotifyEvent onChange) { onChange_ = std::move(onChange); }
+  // For the layer: a fill of the rectangle (inside the bitmap) that is done when the pixels are
+  // next read, so that a copy over it only fills what it leaves uncovered.
+  void DeferFill(const TRect& rect, std::uint32_t pixel);
+  // For the layer: the pixels as they are about to be painted over the rectangle (inside the
+  // bitmap): a deferred fill is done outside it only.
+  std::uint32_t* BitsToOverwrite(const TRect& rect);
+  // For the layer: row y's pixels for reading, without completing the other rows.
+  const std::uint32_t* Row(int y) const;
+  // For the layer: the row whose pixels row y repeats (y itself when they are its own).
+  int OriginOf(int y) const {
+    return rowOrigin_.empty() ? y : rowOrigin_[static_cast<std::size_t>(y)];
+  }
+  // For the layer: takes the size and pixels of source; a row equal to the one above is noted
+  // rather than copied.
+  void AssignPixels(const TBitmap& source);
+  // For the layer: the pixels with rows top to bottom - 1 complete, for painting a part; the
+  // other rows may still be owed their copy.
+  const std::uint32_t* BitsForRows(int top, int bottom) const;
+  // For the layer: when this bitmap is wholly under a deferred fill, copies the source's pixels
+  // from (sourceX, sourceY) into target (inside both) and returns true; a row that repeats an
+  // earlier one is noted rather than copied. Otherwise does nothing and returns false.
+  bool CopyOverFill(const TRect& target, const TBitmap& source, int sourceX, int sourceY);
 
  private:
   void Resize(int width, int height);
+  // Deferred work is done when the pixels are read: a fill, and the copies of rows that repeat
+  // an earlier row (a symbol's module is several rows high).
+  void Settle() const {
+    if (pending_) SettlePending();
+  }
+  void SettlePending() const;
+  void SettleRows(int top, int bottom) const;
+  // Sizes the pixel block for content that will be written whole (not cleared), with nothing
+  // owed; keeps the block when the size stays.
+  void Reallocate(int width, int height);
+  void NoteRepeat(int y, int origin);
+  void FillBits(const TRect& rect, std::uint32_t pixel) const;
   int width_ = 0;
   int height_ = 0;
   std::uint32_t* bits_ = nullptr;
+  mutable bool pending_ = false;
+  mutable bool pendingFill_ = false;
+  TRect fillRect_;
+  std::uint32_t fillPixel_ = 0;
+  // For each row, the row whose pixels it repeats (itself when its own are there); empty when
+  // every row is complete.
+  mutable std::vector<int> rowOrigin_;
+  mutable int owedRows_ = 0;
   TPixelFormat pixelFormat_ = pfDevice;
   TCanvas canvas_{this};
   TNotifyEvent onChange_;

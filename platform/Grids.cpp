@@ -75,6 +75,7 @@ TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner, new QTableView)
   table->horizontalHeader()->setHighlightSections(false);
   table->setWordWrap(false);
   cells_.resize(static_cast<std::size_t>(rowCount_));
+  storedRows_ = cells_.size();
   QObject::connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged,
                    [this](const QModelIndex& current, const QModelIndex&) {
                      if (!syncPending_ && current.isValid()) row_ = current.row() + 1;
@@ -99,9 +100,16 @@ void TStringGrid::SetColCount(int count) {
 
 void TStringGrid::SetRowCount(int count) {
   rowCount_ = std::max(count, 1);
-  if (cells_.size() > static_cast<std::size_t>(rowCount_)) {
-    cells_.resize(static_cast<std::size_t>(rowCount_));
+  // The dropped rows keep their storage, emptied, for the rows of a later listing.
+  for (std::size_t r = static_cast<std::size_t>(rowCount_); r < storedRows_; ++r) {
+    for (UnicodeString& cell : cells_[r]) cell.clear();
   }
+  for (DeferredColumn& column : deferred_) {
+    if (column.pending.size() > static_cast<std::size_t>(rowCount_)) {
+      column.pending.resize(static_cast<std::size_t>(rowCount_));
+    }
+  }
+  storedRows_ = std::min(storedRows_, static_cast<std::size_t>(rowCount_));
   if (row_ >= rowCount_) row_ = rowCount_ - 1;
   ScheduleSync();
 }
@@ -110,6 +118,10 @@ void TStringGrid::SetRow(int row) {
   if (row < 1 || row >= rowCount_) return;
   row_ = row;
   ScheduleSync();
+}
+
+void TStringGrid::ReserveRows(int rows) {
+  if (rows > 0) cells_.reserve(static_cast<std::size_t>(rows));
 }
 
 void TStringGrid::SetColWidth(int col, int width) {
@@ -124,25 +136,84 @@ void TStringGrid::SetDefaultRowHeight(int height) {
 }
 
 const UnicodeString& TStringGrid::Cells(int col, int row) const {
-  if (row < 0 || col < 0 || static_cast<std::size_t>(row) >= cells_.size()) return kEmpty;
+  if (row < 0 || col < 0 || static_cast<std::size_t>(row) >= storedRows_) return kEmpty;
   const auto& line = cells_[static_cast<std::size_t>(row)];
   if (static_cast<std::size_t>(col) >= line.size()) return kEmpty;
+  if (static_cast<std::size_t>(col) < deferred_.size()) {
+    MakeDeferred(static_cast<std::size_t>(col), static_cast<std::size_t>(row));
+  }
   return line[static_cast<std::size_t>(col)];
 }
 
 void TStringGrid::SetCells(int col, int row, const UnicodeString& text) {
-  if (row < 0 || col < 0) return;
-  if (static_cast<std::size_t>(row) >= cells_.size()) {
-    if (text.empty()) return;  // nothing stored there yet, so nothing to blank
-    cells_.resize(static_cast<std::size_t>(row) + 1);
+  if (UnicodeString* cell = CellFor(col, row, text.empty())) {
+    CancelDeferred(col, row);
+    *cell = text;  // into the cell's own storage where it has room
+    ScheduleSync();
+  }
+}
+
+void TStringGrid::SetCells(int col, int row, UnicodeString&& text) {
+  if (UnicodeString* cell = CellFor(col, row, text.empty())) {
+    CancelDeferred(col, row);
+    *cell = std::move(text);
+    ScheduleSync();
+  }
+}
+
+void TStringGrid::SetCellsDeferred(int col, int row, TCellMaker make, void* context,
+                                   double value) {
+  UnicodeString* cell = CellFor(col, row, false);
+  if (cell == nullptr || make == nullptr) return;
+  cell->clear();
+  const auto c = static_cast<std::size_t>(col);
+  const auto r = static_cast<std::size_t>(row);
+  if (deferred_.size() <= c) deferred_.resize(c + 1);
+  DeferredColumn& column = deferred_[c];
+  if (column.make != make || column.context != context) {
+    for (std::size_t k = 0; k < column.pending.size(); ++k) MakeDeferred(c, k);
+    column.make = make;
+    column.context = context;
+  }
+  if (column.pending.size() <= r) {
+    column.pending.resize(r + 1, 0);
+    if (column.values.size() <= r) column.values.resize(r + 1);
+  }
+  column.values[r] = value;
+  column.pending[r] = 1;
+  ScheduleSync();
+}
+
+void TStringGrid::MakeDeferred(std::size_t col, std::size_t row) const {
+  DeferredColumn& column = deferred_[col];
+  if (row >= column.pending.size() || column.pending[row] == 0) return;
+  column.pending[row] = 0;
+  column.make(column.context, column.values[row], cells_[row][col]);
+}
+
+void TStringGrid::CancelDeferred(int col, int row) {
+  if (static_cast<std::size_t>(col) >= deferred_.size()) return;
+  DeferredColumn& column = deferred_[static_cast<std::size_t>(col)];
+  if (static_cast<std::size_t>(row) < column.pending.size()) {
+    column.pending[static_cast<std::size_t>(row)] = 0;
+  }
+}
+
+UnicodeString* TStringGrid::CellFor(int col, int row, bool blanking) {
+  if (row < 0 || col < 0) return nullptr;
+  if (static_cast<std::size_t>(row) >= storedRows_) {
+    if (blanking) return nullptr;  // nothing stored there yet, so nothing to blank
+    if (static_cast<std::size_t>(row) >= cells_.size()) {
+      cells_.resize(static_cast<std::size_t>(row) + 1);
+    }
+    storedRows_ = static_cast<std::size_t>(row) + 1;
   }
   auto& line = cells_[static_cast<std::size_t>(row)];
   if (static_cast<std::size_t>(col) >= line.size()) {
-    if (text.empty()) return;
+    if (blanking) return nullptr;
     line.resize(static_cast<std::size_t>(std::max(col + 1, colCount_)));
   }
-  line[static_cast<std::size_t>(col)] = text;
-  ScheduleSync();
+  return &line[static_cast<std::size_t>(col)];
 }
 
 void TStringGrid::UserSelectsRow(int row) {

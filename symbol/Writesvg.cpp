@@ -276,7 +276,11 @@ std::FILE* OpenTemporaryBeside(const std::string& path, std::string& tempPath) {
     tempPath = path + suffix;
     // "x": fails instead of reusing a file that already has this name.
     std::FILE* file = std::fopen(tempPath.c_str(), "wbx");
-    if (file != nullptr) return file;
+    if (file != nullptr) {
+      // The file is written in one block: no stream buffer (nor the query that sizes it).
+      std::setvbuf(file, nullptr, _IONBF, 0);
+      return file;
+    }
     if (errno != EEXIST) return nullptr;
   }
   return nullptr;
