@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -36,13 +37,19 @@ SilentPrompter& Prompter() {
 }  // namespace
 
 const std::string& ScratchFolder() {
-  static const std::string folder = [] {
+  // Never destroyed: the removal at exit still needs the name.
+  static const std::string* folder = [] {
     std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string dir = base + "/pixmarko-fuzz-XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) FuzzFail(__FILE__, __LINE__, "mkdtemp");
+    auto* dir = new std::string(base + "/pixmarko-fuzz-XXXXXX");
+    if (mkdtemp(dir->data()) == nullptr) FuzzFail(__FILE__, __LINE__, "mkdtemp");
+    // libFuzzer ends a timed run with exit(); a crash keeps the folder for a look.
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(*folder, ignored);
+    });
     return dir;
   }();
-  return folder;
+  return *folder;
 }
 
 TForm_QR* FuzzForm() {

@@ -22,7 +22,8 @@ struct ShownBoxes {
 };
 ShownBoxes TakeBoxes();
 
-// A folder made once per process under /dev/shm (a tmpfs), else under the temporary folder.
+// A folder made once per process under /dev/shm (a tmpfs), else under the temporary folder;
+// removed when the process exits normally.
 const std::string& ScratchFolder();
 
 // The names in a folder, sorted, "/"-joined; for "nothing left behind" checks.
