@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/Types.h"
+
 class TForm_QR;
 
 // "Guardar datos": the current content and settings into a new save dialog, run modally.
@@ -15,6 +17,10 @@ void SaveDataSet(TForm_QR* form);
 void LoadDataSet(TForm_QR* form);
 // Empties the free-text memo and the ten business-card fields.
 void ClearInputs(TForm_QR* form);
+// The lines of a business-card text into the ten card fields in their order (Edit3 to Edit13),
+// as a line-by-line read of the text fills them; a field the text has no line for is left as
+// it was. Never fails on content.
+void SplitBusinessCard(TForm_QR* form, const UnicodeString& text);
 // Every occurrence of pattern replaced, the search going on behind the inserted text; bytes
 // compared exactly. An empty pattern leaves the text unchanged.
 std::string ReplaceAll(std::string text, const std::string& pattern, const std::string& replacement);

@@ -10,8 +10,6 @@
 #include "symbol/TextConv.h"
 #include "symbol/Writesvg.h"
 
-namespace {
-
 // The lines of a business-card text into the ten fields, as a line-by-line read of the text
 // would fill them: a line feed ends a line and is dropped; the end of the text ends the read,
 // so a text ending in a line feed yields one more, empty, line; lines past the tenth are left.
@@ -30,6 +28,8 @@ void SplitBusinessCard(TForm_QR* form, const UnicodeString& text) {
     start = end + 1;
   }
 }
+
+namespace {
 
 // A swatch colour, then the window's RGBA array read from the swatch through its hex text.
 void LoadColour(TForm_QR* form, TPanel* swatch, int rgba[4], TColor colour) {

@@ -64,11 +64,19 @@ void WriteLE32(std::uint8_t* p, std::uint32_t v) {
 void SaveWhole(const UnicodeString& fileName, const std::function<bool(QSaveFile&)>& write) {
   QSaveFile file(ToQ(fileName));
   bool ok = file.open(QIODevice::WriteOnly) && write(file);
-  if (ok) ok = file.commit();
-  else file.cancelWriting();
+  // Qt's commit renames the file into place even when its last flush failed (a full disk, the
+  // file-size limit), and the PNG writer does not look at its writes: only an explicit flush
+  // tells whether every byte arrived.
+  if (ok) ok = file.flush() && file.error() == QFileDevice::NoError;
+  QString reason = file.errorString();  // the system's reason; cancelling would replace it
+  if (ok) {
+    ok = file.commit();
+    reason = file.errorString();
+  } else {
+    file.cancelWriting();
+  }
   if (!ok) {
-    throw Exception(u"No se pudo escribir el archivo \"" + fileName + u"\".\n" +
-                    FromQ(file.errorString()));
+    throw Exception(u"No se pudo escribir el archivo \"" + fileName + u"\".\n" + FromQ(reason));
   }
 }
 
@@ -406,8 +414,15 @@ void TBitmap::SaveToFile(const UnicodeString& fileName) {
     }
   }
   SaveWhole(fileName, [&](QSaveFile& out) {
-    return out.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(file.size())) ==
-           static_cast<qint64>(file.size());
+    // A short write is no error by itself; writing on until one fails gives the system's reason.
+    const char* at = reinterpret_cast<const char*>(file.data());
+    for (qint64 left = static_cast<qint64>(file.size()); left > 0;) {
+      const qint64 written = out.write(at, left);
+      if (written <= 0) return false;
+      at += written;
+      left -= written;
+    }
+    return true;
   });
 }
 

@@ -127,7 +127,10 @@ void TStringGrid::ReserveRows(int rows) {
 }
 
 void TStringGrid::SetColWidth(int col, int width) {
-  view_->table->horizontalHeader()->resizeSection(col, width);
+  if (col < 0) return;
+  if (colWidths_.size() <= static_cast<std::size_t>(col)) colWidths_.resize(col + 1, -1);
+  colWidths_[static_cast<std::size_t>(col)] = width;
+  ScheduleSync();
 }
 
 void TStringGrid::SetDefaultRowHeight(int height) {
@@ -236,7 +239,18 @@ void TStringGrid::ScheduleSync() {
 void TStringGrid::SyncView() {
   syncPending_ = false;
   if (Widget() == nullptr) return;
+  QHeaderView* header = view_->table->horizontalHeader();
+  std::vector<int> widths = colWidths_;
+  for (int c = 0; c < header->count(); ++c) {
+    if (static_cast<std::size_t>(c) >= widths.size()) widths.resize(c + 1, -1);
+    if (widths[static_cast<std::size_t>(c)] < 0) continue;
+    widths[static_cast<std::size_t>(c)] = header->sectionSize(c);  // the user's own sizing stays
+  }
   view_->model->Reset(rowCount_, colCount_);
+  for (std::size_t c = 0; c < widths.size(); ++c) {
+    if (widths[c] >= 0) header->resizeSection(static_cast<int>(c), widths[c]);
+  }
+  colWidths_ = widths;
   if (row_ >= 1 && row_ < rowCount_) {
     QModelIndex index = view_->model->index(row_ - 1, 0);
     view_->table->selectionModel()->setCurrentIndex(

@@ -67,6 +67,7 @@ class TStringGrid : public TWinControl {
   mutable std::vector<DeferredColumn> deferred_;
   void MakeDeferred(std::size_t col, std::size_t row) const;
   void CancelDeferred(int col, int row);
+  std::vector<int> colWidths_;  // kept here: the view forgets them when its model resets
   bool syncPending_ = false;
   struct View;
   View* view_;

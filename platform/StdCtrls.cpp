@@ -11,6 +11,8 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
+#include <limits>
+
 #include "platform/Forms.h"
 #include "platform/Internal.h"
 #include "platform/QtBridge.h"
@@ -100,6 +102,8 @@ void TLabel::SetFocusControl(TWinControl* control) {
 
 TEdit::TEdit(TComponent* owner) : TWinControl(owner, new QLineEdit) {
   auto* edit = static_cast<QLineEdit*>(Widget());
+  // The VCL's edit box takes any length; Qt's would silently drop all past 32767 characters.
+  edit->setMaxLength(std::numeric_limits<int>::max());
   QObject::connect(edit, &QLineEdit::textEdited, [this] {
     modified_ = true;
     DispatchEvent([this] {

@@ -2,7 +2,7 @@
 //
 // Behaviours reproduced from the VCL (Qt differs on each):
 // - TEdit::OnChange fires on every change of its text, also from code; Modified is set by the
-//   user's typing only, and setting the text from code clears it;
+//   user's typing only, and setting the text from code clears it; it has no length limit;
 // - TMemo::Text gives the lines joined by CR LF;
 // - setting TComboBox::ItemIndex from code fires no OnChange; the user's choice does;
 // - a TButton with a ModalResult stores it in its form before its OnClick runs.

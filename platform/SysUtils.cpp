@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QString>
 
 #include <cerrno>
@@ -87,7 +88,8 @@ const QString& LongTimeFormat() {
   // Qt's long time format carries the time zone; the VCL's does not.
   static const QString format = [] {
     QString f = UserLocale().timeFormat(QLocale::LongFormat);
-    f.remove(QLatin1Char('t'));
+    // The zone may stand alone ("HH:mm:ss t") or in brackets ("H:mm:ss (t)").
+    f.remove(QRegularExpression(QStringLiteral("\\s*[(\\[]?t+[)\\]]?")));
     return f.trimmed();
   }();
   return format;

@@ -24,9 +24,9 @@ class EConvertError : public Exception {
   using Exception::Exception;
 };
 
-// The whole text must be a decimal integer of the signed 32-bit range (a leading sign and
-// leading blanks allowed, as the VCL accepts); otherwise the default / EConvertError with
-// "'%s' is not a valid integer value".
+// The whole text must be an integer of the signed 32-bit range, as the VCL reads it: leading
+// blanks and a sign allowed, decimal digits, or hexadecimal after "$" or "0x"; otherwise the
+// default / EConvertError with "'%s' is not a valid integer value".
 int StrToIntDef(const UnicodeString& text, int defaultValue);
 int StrToInt(const UnicodeString& text);
 UnicodeString IntToStr(int value);

@@ -236,6 +236,7 @@ TEST(Layer, DateAndTimeTextsRoundTheDay) {
   // 45000.5 is noon of 15 March 2023.
   EXPECT_NE(DateToStr(45000.5).find(u"23"), UnicodeString::npos);
   EXPECT_NE(TimeToStr(45000.5).find(u"12"), UnicodeString::npos);
+  EXPECT_EQ(TimeToStr(45000.5).find_first_of(u"()[]"), UnicodeString::npos);  // no time zone
   EXPECT_EQ(DateTimeToStr(45000.5), DateToStr(45000.5) + u" " + TimeToStr(45000.5));
 }
 

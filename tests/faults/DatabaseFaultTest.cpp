@@ -1,0 +1,418 @@
+// The data sets when the database file is not as the program left it: held under an exclusive
+// lock by another process, read-only (the file, or its folder), random bytes, a database
+// without the table, and a save killed with SIGKILL in the middle of writing rows. Each fault
+// ends in a clear message; every row stored before it is still there afterwards, and the
+// program goes on working once the fault is gone.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "datasets/CargaDatosSQLite.h"
+#include "datasets/GuardaDatosSQLite.h"
+#include "datasets/SQLiteDB.h"
+#include "mainwindow/UPpal.h"
+#include "tests/datasets/DatabaseFixture.h"
+#include "tests/faults/FaultSupport.h"
+
+namespace faults {
+namespace {
+
+const UnicodeString kLocked = u"El archivo de base de datos está bloqueado.";
+const UnicodeString kReadOnly = u"Intento de escribir en una base de datos de solo lectura.";
+
+// Another process holding the database under an exclusive lock (BEGIN EXCLUSIVE, then waiting)
+// from construction until the guard ends; the child is killed then, which releases the lock.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      close(ready[0]);
+      sqlite3* db = nullptr;
+      char ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK
+                    ? 1
+                    : 0;
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char ok = 0;
+    locked_ = child_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 1;
+    close(ready[0]);
+  }
+  ~LockHolder() { Release(); }
+  void Release() {
+    if (child_ <= 0) return;
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+    child_ = -1;
+  }
+  bool Locked() const { return locked_; }
+
+ private:
+  pid_t child_ = -1;
+  bool locked_ = false;
+};
+
+class DatabaseFault : public DatabaseFixture {
+ protected:
+  void TearDown() override {
+    EXPECT_TRUE(prompter.AllUsed()) << "a queued answer was not asked for";
+    DatabaseFixture::TearDown();
+  }
+
+  // Three rows stored as earlier saves left them.
+  void StoreThreeRows() {
+    std::filesystem::create_directories(Folder());
+    Exec(kCreateTableSql);
+    for (const char* name : {"Ana", "Bruno", "Carla"}) StoreRow(name, std::string("datos de ") + name);
+  }
+
+  void GenerateFreeText(const UnicodeString& text) {
+    form.PageControl2->SetActivePageIndex(0);
+    form.Memo1->UserTypes(text);
+    form.Button1->Click();
+    ASSERT_FALSE(form.Contenido.empty());
+  }
+
+  // "Guardar datos" on the shown symbol: the name typed, "Aceptar" pressed.
+  void Save(const UnicodeString& name) {
+    prompter.QueueModal([name](TCustomForm& dialog) {
+      FindByName<TEdit>(dialog, "ENombre")->UserTypes(name);
+      FindByName<TButton>(dialog, "BAceptar")->Click();
+    });
+    form.GuardarDatos1->Click();
+  }
+
+  // "Ver datos guardados" with what the person does in the browse dialog; "Cancelar" after.
+  void Browse(std::function<void(TFLeerSQLite&)> script) {
+    prompter.QueueModal([script](TCustomForm& dialog) {
+      script(dynamic_cast<TFLeerSQLite&>(dialog));
+      if (dialog.ModalResult() == mrNone) FindByName<TButton>(dialog, "Button2")->Click();
+    });
+    form.VerDatosGuardados1->Click();
+  }
+
+  // Selects the row of the name and presses "Eliminar", answering Yes.
+  void Delete(TFLeerSQLite& dialog, const UnicodeString& name) {
+    for (int r = 1; r < dialog.StringGrid1->RowCount(); ++r) {
+      if (dialog.StringGrid1->Cells(0, r) == name) dialog.StringGrid1->UserSelectsRow(r);
+    }
+    ASSERT_EQ(dialog.StringGrid1->Cells(0, dialog.StringGrid1->Row()), name);
+    prompter.QueueAnswer(IDYES);
+    dialog.Button1->Click();
+  }
+
+  // The boxes shown since the last call, without the delete's question.
+  std::vector<RecordedBox> Boxes() {
+    std::vector<RecordedBox> shown;
+    for (RecordedBox& box : prompter.boxes) {
+      if (box.caption != u"Eliminar") shown.push_back(std::move(box));
+    }
+    prompter.boxes.clear();
+    return shown;
+  }
+
+  std::string IntegrityCheck() {
+    std::string verdict;
+    sqlite3* db = Open();
+    sqlite3_exec(
+        db, "PRAGMA integrity_check",
+        [](void* out, int, char** values, char**) {
+          *static_cast<std::string*>(out) += values[0] ? values[0] : "NULL";
+          return 0;
+        },
+        &verdict, nullptr);
+    sqlite3_close(db);
+    return verdict;
+  }
+
+  ScriptedPrompter prompter;
+  TForm_QR form{Application};
+};
+
+void ExpectBox(const RecordedBox& box, BoxKind kind, const UnicodeString& text,
+               const UnicodeString& caption, UINT flags) {
+  EXPECT_EQ(box.kind, kind);
+  EXPECT_EQ(box.text, text) << U8(box.text);
+  EXPECT_EQ(box.caption, caption);
+  EXPECT_EQ(box.flags, flags);
+}
+
+// ---- another process holds the database locked ----
+
+TEST_F(DatabaseFault, ALockedDatabaseRefusesEachOperationAndKeepsEveryRow) {
+  StoreThreeRows();
+  const auto before = Rows();
+  GenerateFreeText(u"Nuevo");
+
+  {
+    LockHolder lock(DbFile());
+    ASSERT_TRUE(lock.Locked());
+
+    Save(u"Nuevo");
+    std::vector<RecordedBox> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    ExpectBox(boxes[0], BoxKind::MessageBox, kLocked, u"Insertar registro", MB_OK | MB_ICONWARNING);
+
+    Browse([](TFLeerSQLite& dialog) {
+      EXPECT_TRUE(dialog.Registros.empty());
+      EXPECT_TRUE(dialog.StringGrid1->Cells(0, 1).empty());
+    });
+    boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    ExpectBox(boxes[0], BoxKind::SimpleMessage, kLocked, u"Pixmarko Klemvarto", MB_OK);
+  }
+
+  // Deleting: the list was read before the other process took the lock.
+  Browse([this](TFLeerSQLite& dialog) {
+    ASSERT_EQ(dialog.Registros.size(), 3u);
+    LockHolder lock(DbFile());
+    ASSERT_TRUE(lock.Locked());
+    Delete(dialog, u"Bruno");
+    std::vector<RecordedBox> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    ExpectBox(boxes[0], BoxKind::MessageBox, kLocked, u"Error", MB_OK | MB_ICONERROR);
+    EXPECT_EQ(dialog.Registros.size(), 3u);
+    EXPECT_EQ(dialog.StringGrid1->Cells(0, 2), u"Bruno");
+
+    // Once the lock is gone the same delete goes through.
+    lock.Release();
+    Delete(dialog, u"Bruno");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(dialog.Registros.size(), 2u);
+  });
+  EXPECT_TRUE(Boxes().empty());
+
+  std::vector<Row> expected = before;
+  expected.erase(expected.begin() + 1);
+  EXPECT_EQ(Rows(), expected);
+  EXPECT_EQ(IntegrityCheck(), "ok");
+  Save(u"Nuevo");
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Ana", "Carla", "Nuevo"}));
+}
+
+// ---- read-only: the file, or the folder that holds it ----
+
+TEST_F(DatabaseFault, AReadOnlyDatabaseFileListsButRefusesToChangeAnything) {
+  StoreThreeRows();
+  const auto before = Rows();
+  GenerateFreeText(u"Nuevo");
+  ReadOnly readOnly(DbFile());
+  if (!readOnly.Ok()) GTEST_SKIP() << readOnly.Why();
+
+  Save(u"Nuevo");
+  std::vector<RecordedBox> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  ExpectBox(boxes[0], BoxKind::MessageBox, kReadOnly, u"Insertar registro", MB_OK | MB_ICONWARNING);
+
+  Browse([this](TFLeerSQLite& dialog) {
+    EXPECT_EQ(dialog.Registros.size(), 3u);
+    Delete(dialog, u"Ana");
+    std::vector<RecordedBox> shown = Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    ExpectBox(shown[0], BoxKind::MessageBox, kReadOnly, u"Error", MB_OK | MB_ICONERROR);
+    EXPECT_EQ(dialog.Registros.size(), 3u);
+  });
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Rows(), before);
+}
+
+TEST_F(DatabaseFault, AReadOnlyDataFolderRefusesToChangeAnything) {
+  StoreThreeRows();
+  const auto before = Snapshot(Folder());
+  GenerateFreeText(u"Nuevo");
+  ReadOnly readOnly(Folder());
+  if (!readOnly.Ok()) GTEST_SKIP() << readOnly.Why();
+
+  // Depending on how the folder is read-only, SQLite finds the file read-only or cannot make
+  // its journal beside it; either is said in words.
+  const UnicodeString kNoJournal = SqliteResultText(SQLITE_CANTOPEN);
+  Save(u"Nuevo");
+  std::vector<RecordedBox> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].text == kReadOnly || boxes[0].text == kNoJournal) << U8(boxes[0].text);
+  EXPECT_EQ(boxes[0].caption, u"Insertar registro");
+
+  Browse([&](TFLeerSQLite& dialog) {
+    EXPECT_EQ(dialog.Registros.size(), 3u);
+    Delete(dialog, u"Ana");
+    std::vector<RecordedBox> shown = Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text == kReadOnly || shown[0].text == kNoJournal) << U8(shown[0].text);
+    EXPECT_EQ(shown[0].caption, u"Error");
+  });
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Snapshot(Folder()), before);
+}
+
+// With no database yet, a read-only folder refuses the save dialog; nothing is made.
+TEST_F(DatabaseFault, AReadOnlyDataFolderWithoutADatabaseMakesNothing) {
+  std::filesystem::create_directories(Folder());
+  GenerateFreeText(u"Nuevo");
+  ReadOnly readOnly(Folder());
+  if (!readOnly.Ok()) GTEST_SKIP() << readOnly.Why();
+
+  form.GuardarDatos1->Click();
+  std::vector<RecordedBox> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  ExpectBox(boxes[0], BoxKind::MessageBox, u"unable to open database file", u"Error",
+            MB_OK | MB_ICONERROR);
+  EXPECT_TRUE(std::filesystem::is_empty(Folder()));
+}
+
+// ---- a file that is not the program's database ----
+
+TEST_F(DatabaseFault, AFileOfRandomBytesIsReportedAndLeftAlone) {
+  std::filesystem::create_directories(Folder());
+  std::mt19937 random(20240607);
+  std::string bytes(8192, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  WriteFile(DbFile(), bytes);
+  GenerateFreeText(u"Nuevo");
+
+  Browse([](TFLeerSQLite& dialog) { EXPECT_TRUE(dialog.Registros.empty()); });
+  std::vector<RecordedBox> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  ExpectBox(boxes[0], BoxKind::SimpleMessage, SqliteResultText(SQLITE_NOTADB),
+            u"Pixmarko Klemvarto", MB_OK);
+
+  Save(u"Nuevo");
+  boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  ExpectBox(boxes[0], BoxKind::MessageBox, u"file is not a database", u"Error",
+            MB_OK | MB_ICONERROR);
+  EXPECT_EQ(Contents(DbFile()), bytes);
+}
+
+TEST_F(DatabaseFault, ADatabaseWithoutTheTableIsReportedAndLeftAlone) {
+  std::filesystem::create_directories(Folder());
+  Exec("CREATE TABLE OTRA (X TEXT); INSERT INTO OTRA VALUES ('de otro programa')");
+  const std::string bytes = Contents(DbFile());
+  GenerateFreeText(u"Nuevo");
+
+  Browse([](TFLeerSQLite& dialog) { EXPECT_TRUE(dialog.Registros.empty()); });
+  std::vector<RecordedBox> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  ExpectBox(boxes[0], BoxKind::SimpleMessage, SqliteResultText(SQLITE_ERROR),
+            u"Pixmarko Klemvarto", MB_OK);
+
+  Save(u"Nuevo");
+  boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  ExpectBox(boxes[0], BoxKind::MessageBox, u"no such table: DATOS_SIMBOLO", u"Error",
+            MB_OK | MB_ICONERROR);
+  EXPECT_EQ(Contents(DbFile()), bytes);
+}
+
+// ---- a save killed in the middle of writing ----
+
+// Answers every question with Yes, so that a child process can overwrite without a script.
+class YesToAll : public TPrompter {
+ public:
+  int ShowBox(BoxKind, HWND, const UnicodeString&, const UnicodeString&, UINT) override {
+    return IDYES;
+  }
+  bool ExecuteColorDialog(TColorDialog&) override { return false; }
+  bool ExecuteSaveDialog(TSavePictureDialog&) override { return false; }
+  TModalResult RunModal(TCustomForm&) override { return mrCancel; }
+  bool OpenUrl(const UnicodeString&) override { return false; }
+};
+
+std::string Content(int i) { return "versión " + std::to_string(i) + ":" + std::string(40000, 'x'); }
+
+// A child process saves rows through the real save dialog ("Aceptar" on a new name, then on the
+// stored name "Fija", which it overwrites), telling the parent after each save; the parent kills
+// it with SIGKILL at a random moment, five times over. Afterwards the file passes SQLite's
+// integrity check, every row saved before the kill is there with its content, "Fija" is there
+// exactly once, and the program lists everything and saves again.
+TEST_F(DatabaseFault, ASaveKilledWhileWritingLosesNoCommittedRow) {
+  GenerateFreeText(u"Nuevo");
+  std::mt19937 random(7);
+  int hotJournals = 0;
+  int nextRow = 0;
+  std::vector<int> committed;
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    TFGuardarSQLite dialog(nullptr);  // made here, so that the child touches no new widgets
+    dialog.Tipo = 0;
+    dialog.Fecha = 45000.5;
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const int first = nextRow;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(report[0]);
+      static YesToAll yes;
+      SetPrompter(&yes);
+      for (int i = first;; ++i) {
+        dialog.Contenido = Content(i);
+        dialog.ENombre->SetText(i % 2 == 0 ? UTF8ToUnicodeString("Fila " + std::to_string(i))
+                                           : UnicodeString(u"Fija"));
+        dialog.BAceptarClick(nullptr);
+        if (write(report[1], &i, sizeof i) != sizeof i) _exit(1);
+      }
+    }
+    close(report[1]);
+    // A few saves first, then the kill at a moment of its own within the next one or two.
+    int seen = -1;
+    for (int k = 0; k < 4; ++k) ASSERT_EQ(read(report[0], &seen, sizeof seen), sizeof seen);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    for (int i; read(report[0], &i, sizeof i) == sizeof i;) seen = i;
+    close(report[0]);
+    for (int i = first; i <= seen; ++i) committed.push_back(i);
+    nextRow = seen + 2;  // the save in progress may or may not have been committed
+    if (std::filesystem::exists(DbFile() + "-journal") &&
+        std::filesystem::file_size(DbFile() + "-journal") > 0) {
+      ++hotJournals;
+    }
+
+    EXPECT_EQ(IntegrityCheck(), "ok");
+    const std::vector<Row> rows = Rows();
+    for (int i : committed) {
+      if (i % 2 != 0) continue;
+      const std::string name = "Fila " + std::to_string(i);
+      bool found = false;
+      for (const Row& row : rows) found = found || (row[0].text == name && row[2].text == Content(i));
+      EXPECT_TRUE(found) << name;
+    }
+    // "Fija" once, holding the last overwrite reported, or the one in progress at the kill.
+    int lastOverwrite = seen % 2 != 0 ? seen : seen - 1;
+    std::vector<std::string> fija;
+    for (const Row& row : rows) {
+      if (row[0].text == "Fija") fija.push_back(row[2].text);
+    }
+    ASSERT_EQ(fija.size(), 1u);
+    EXPECT_TRUE(fija[0] == Content(lastOverwrite) || fija[0] == Content(seen + 1))
+        << fija[0].substr(0, 20);
+  }
+  RecordProperty("hot_journals_rolled_back", hotJournals);
+  std::cout << "kills that left a hot journal: " << hotJournals << " of 5\n";
+
+  const std::size_t stored = Rows().size();
+  Browse([stored](TFLeerSQLite& dialog) { EXPECT_EQ(dialog.Registros.size(), stored); });
+  Save(u"Después");
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Rows().size(), stored + 1);
+  EXPECT_EQ(IntegrityCheck(), "ok");
+}
+
+}  // namespace
+}  // namespace faults

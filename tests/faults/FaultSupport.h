@@ -1,0 +1,153 @@
+// Faults a test can cause on purpose, each undone when its guard ends: a file-size limit (writes
+// past it fail with EFBIG, also for the superuser), a small filesystem that is full, and a
+// read-only file or folder that holds for the superuser too (root ignores permission bits).
+#pragma once
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace faults {
+
+namespace fs = std::filesystem;
+
+inline std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every file under a folder with its bytes: what "nothing lost, nothing left behind" compares.
+inline std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), dir).string()] = Contents(entry.path());
+  }
+  return files;
+}
+
+// Writes of regular files stop at `bytes` for this whole process while it lives: a write that
+// would pass the limit writes what fits, the next fails with EFBIG (SIGXFSZ is ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    savedSignal_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, savedSignal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t savedSignal_;
+};
+
+// A 64 KiB tmpfs mounted on `dir` (which must exist and be empty), unmounted at the end.
+// Mounted() is false where the process may not mount (an unprivileged container); Why() says why.
+class SmallFilesystem {
+ public:
+  explicit SmallFilesystem(const fs::path& dir) : dir_(dir) {
+    mounted_ = mount("pixmarko-test", dir.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+    if (!mounted_) why_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+  }
+  ~SmallFilesystem() {
+    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  const std::string& Why() const { return why_; }
+
+  // Fills what is left with one file, so that the next write of a byte fails with ENOSPC.
+  void Fill(const fs::path& filler) {
+    int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char> block(4096, 'x');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, block.data(), 1) > 0) {
+    }
+    close(fd);
+  }
+
+ private:
+  fs::path dir_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+// Makes a file or a folder read-only for everyone, the superuser included: the immutable flag
+// where the filesystem has one, else a read-only bind mount of it onto itself. Ok() is false,
+// with Why(), when neither works here; the guard undoes what it did.
+class ReadOnly {
+ public:
+  explicit ReadOnly(const fs::path& path) : path_(path) {
+    if (SetImmutable(true)) {
+      how_ = How::Immutable;
+      return;
+    }
+    const int flagsErrno = errno;
+    if (mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+      if (mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) {
+        how_ = How::BindMount;
+        return;
+      }
+      umount2(path.c_str(), MNT_DETACH);
+    }
+    why_ = std::string("neither the immutable flag (") + std::strerror(flagsErrno) +
+           ") nor a read-only bind mount works here";
+  }
+  ~ReadOnly() {
+    if (how_ == How::Immutable) SetImmutable(false);
+    if (how_ == How::BindMount) umount2(path_.c_str(), MNT_DETACH);
+  }
+  ReadOnly(const ReadOnly&) = delete;
+  ReadOnly& operator=(const ReadOnly&) = delete;
+  bool Ok() const { return how_ != How::None; }
+  const std::string& Why() const { return why_; }
+
+ private:
+  enum class How { None, Immutable, BindMount };
+
+  bool SetImmutable(bool on) {
+    int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    return ok;
+  }
+
+  fs::path path_;
+  How how_ = How::None;
+  std::string why_;
+};
+
+}  // namespace faults
