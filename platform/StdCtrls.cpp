@@ -32,6 +32,17 @@ QString FromCrLf(const UnicodeString& text) {
   return out;
 }
 
+// Replaces a widget's text without its own change signals: the caller fires OnChange itself,
+// from code directly or through the dispatch for a person's typing. False without a widget.
+template <typename W, typename Set>
+bool ReplaceQuietly(QWidget* widget, Set set) {
+  auto* typed = static_cast<W*>(widget);
+  if (typed == nullptr) return false;
+  QSignalBlocker block(typed);
+  set(typed);
+  return true;
+}
+
 }  // namespace
 
 // ---- TLabel ----
@@ -118,22 +129,16 @@ UnicodeString TEdit::Text() const {
 }
 
 void TEdit::SetText(const UnicodeString& text) {
-  auto* edit = static_cast<QLineEdit*>(Widget());
-  if (edit == nullptr) return;
-  {
-    QSignalBlocker block(edit);
-    edit->setText(ToQ(text));
+  if (!ReplaceQuietly<QLineEdit>(Widget(), [&](QLineEdit* edit) { edit->setText(ToQ(text)); })) {
+    return;
   }
   modified_ = false;
   if (OnChange) OnChange(this);
 }
 
 void TEdit::UserTypes(const UnicodeString& text) {
-  auto* edit = static_cast<QLineEdit*>(Widget());
-  if (edit == nullptr) return;
-  {
-    QSignalBlocker block(edit);
-    edit->setText(ToQ(text));
+  if (!ReplaceQuietly<QLineEdit>(Widget(), [&](QLineEdit* edit) { edit->setText(ToQ(text)); })) {
+    return;
   }
   modified_ = true;
   DispatchEvent([this] {
@@ -175,21 +180,17 @@ UnicodeString TMemo::Text() const {
 }
 
 void TMemo::SetText(const UnicodeString& text) {
-  auto* memo = static_cast<QPlainTextEdit*>(Widget());
-  if (memo == nullptr) return;
-  {
-    QSignalBlocker block(memo);
-    memo->setPlainText(FromCrLf(text));
+  if (!ReplaceQuietly<QPlainTextEdit>(
+          Widget(), [&](QPlainTextEdit* memo) { memo->setPlainText(FromCrLf(text)); })) {
+    return;
   }
   if (OnChange) OnChange(this);
 }
 
 void TMemo::UserTypes(const UnicodeString& text) {
-  auto* memo = static_cast<QPlainTextEdit*>(Widget());
-  if (memo == nullptr) return;
-  {
-    QSignalBlocker block(memo);
-    memo->setPlainText(FromCrLf(text));
+  if (!ReplaceQuietly<QPlainTextEdit>(
+          Widget(), [&](QPlainTextEdit* memo) { memo->setPlainText(FromCrLf(text)); })) {
+    return;
   }
   DispatchEvent([this] {
     if (OnChange) OnChange(this);
