@@ -72,6 +72,19 @@ alive() { kill -0 "$app_pid" 2>/dev/null || fail "the program ended unexpectedly
 
 screenshot() { timeout 20 import -window root "$work/screen.png" 2>>"$work/x.log"; }
 
+# Prints the first visible window whose title matches, polling until SECONDS have passed.
+# "xdotool search --sync" is not used: it gives up at once on an X error, which it gets when
+# a window (a closing menu, say) goes away while it walks the window tree.
+find_window() {
+  local regex=$1 seconds=$2 found deadline=$((SECONDS + $2))
+  while :; do
+    found=$(timeout 10 xdotool search --onlyvisible --name "$regex" 2>/dev/null | head -n 1)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
 # --- A real X server on a free display, reachable only with our cookie -------------------------
 # An authority entry for any display number (the number is known only once Xvfb has chosen it).
 cookie=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
@@ -119,7 +132,7 @@ env -u LC_ALL -u LANGUAGE -u LC_MESSAGES -u QT_QPA_PLATFORM \
   "$program" >"$work/program.log" 2>&1 &
 app_pid=$!
 
-window=$(timeout 30 xdotool search --sync --onlyvisible --name "$title_regex" 2>/dev/null | head -n 1)
+window=$(find_window "$title_regex" 30)
 [ -n "$window" ] || { alive "waiting for its window"; screenshot; fail "no window titled \"$title\" within 30s"; }
 alive "after its window appeared"
 
@@ -161,7 +174,7 @@ sleep 0.5
 # Up from a freshly opened menu selects its last item, "Salir".
 bounded 10 "choosing \"Salir\"" xdotool key Up Return
 
-question=$(timeout 15 xdotool search --sync --onlyvisible --name "$question_regex" 2>/dev/null | head -n 1)
+question=$(find_window "$question_regex" 15)
 [ -n "$question" ] || { screenshot; alive "waiting for the close question"; fail "no close question (a window titled \"Pixmarko\") within 15s of \"Salir\""; }
 bounded 10 "focusing the question" xdotool windowfocus --sync "$question"
 bounded 10 "answering \"No\"" xdotool key alt+n
