@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QImage>
-
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -116,8 +115,8 @@ long PeerPngSize(const bench::Input& input) {
   const fs::path png = OutputDir() / (std::string(input.name) + "-qrencode.png");
   std::ofstream(text, std::ios::binary) << input.utf8;
   const char* level = "LMQH" + input.levelIndex;
-  const std::string command = "qrencode -t PNG -s 6 -m 4 -l " + std::string(level, 1) +
-                              " -r '" + text.string() + "' -o '" + png.string() + "'";
+  const std::string command = "qrencode -t PNG -s 6 -m 4 -l " + std::string(level, 1) + " -r '" +
+                              text.string() + "' -o '" + png.string() + "'";
   if (std::system(command.c_str()) != 0 || !fs::exists(png)) return -1;
   return static_cast<long>(fs::file_size(png));
 }
@@ -150,8 +149,9 @@ void BM_SavePng(benchmark::State& state, bench::Input input, double target) {
     png.SaveToFile(path);
   };
   if (CheckVersion(state, input, form->Symbol)) {
-    bench::Paired(state, std::string("SavePng/") + input.name, target, "QRcode_encodeString",
-                  [&] { EncodeAndFree(input); }, save);
+    bench::Paired(
+        state, std::string("SavePng/") + input.name, target, "QRcode_encodeString",
+        [&] { EncodeAndFree(input); }, save);
     const std::string file = UnicodeToSystemNarrow(path);
     const long ours = static_cast<long>(fs::file_size(file));
     const long peer = PeerPngSize(input);
@@ -176,7 +176,9 @@ BENCHMARK_CAPTURE(BM_SavePng, accented1200, bench::Accented1200(), 0)->UseManual
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const char* base = std::getenv("PIXMARKO_BENCH_DIR");
-  std::string dir = (fs::path(base != nullptr ? base : fs::exists("/dev/shm") ? "/dev/shm" : "/tmp") /
+  std::string dir = (fs::path(base != nullptr          ? base
+                              : fs::exists("/dev/shm") ? "/dev/shm"
+                                                       : "/tmp") /
                      "pixmarko-bench-XXXXXX")
                         .string();
   if (mkdtemp(dir.data()) == nullptr) {
