@@ -35,11 +35,14 @@ fs::path& OutputDir() {
   return dir;
 }
 
-// A real main window, shown offscreen, with the input in its memo and its level chosen.
-TForm_QR* WindowWith(const bench::Input& input) {
+// A real main window with the input in its memo and its level chosen; shown offscreen where
+// the measurement needs the window on the screen (the writers do not).
+TForm_QR* WindowWith(const bench::Input& input, bool shown = true) {
   auto* form = new TForm_QR(Application);
-  form->Show();
-  QCoreApplication::processEvents();
+  if (shown) {
+    form->Show();
+    QCoreApplication::processEvents();
+  }
   form->Memo1->SetText(NarrowToUnicode(input.utf8));
   form->ComboBox1->SetItemIndex(input.levelIndex);
   form->Edit1->SetText(u"6");
@@ -78,7 +81,7 @@ BENCHMARK_CAPTURE(BM_GenerateSymbol, ascii2900, bench::Ascii2900(), 1.25)->UseMa
 BENCHMARK_CAPTURE(BM_GenerateSymbol, accented1200, bench::Accented1200(), 0)->UseManualTime();
 
 void BM_WriteBMP(benchmark::State& state, bench::Input input, double target) {
-  TForm_QR* form = WindowWith(input);
+  TForm_QR* form = WindowWith(input, false);
   QRcode* symbol = bench::Encode(input);
   if (CheckVersion(state, input, symbol)) {
     bench::Paired(
@@ -93,7 +96,7 @@ BENCHMARK_CAPTURE(BM_WriteBMP, accented1200, bench::Accented1200(), 0)->UseManua
 
 // Each export replaces the file of the one before, as a person's second export does.
 void BM_WriteSVG(benchmark::State& state, bench::Input input, double target) {
-  TForm_QR* form = WindowWith(input);
+  TForm_QR* form = WindowWith(input, false);
   QRcode* symbol = bench::Encode(input);
   const std::string path = (OutputDir() / (std::string(input.name) + ".svg")).string();
   if (CheckVersion(state, input, symbol)) {
