@@ -18,14 +18,16 @@ namespace bench {
 
 inline const std::vector<std::string>& NameWords() {
   static const std::vector<std::string> words = {
-      "árbol", "Árbol", "arbol", "ARBOL", "Ñandú", "ñandu", "Nandu", "pingüino", "Pinguino",
-      "Über", "uber", "Çedilla", "cedilla", "Zoë", "zoe", "O'Brien", "o'brien", "Émile",
-      "émile", "Emile", "Œuvre", "oeuvre", "Straße", "strasse", "Cliente", "cliente", "CLIENTE",
-      "Tarjeta", "tarjeta", "Fábrica", "fabrica", "Abcisa", "abcisa", "Cabcom", "menú", "Menu",
-      "café", "Café", "CAFE", "Mérida", "merida", "Jalapeño", "jalapeno", "Ångström",
-      "angstrom", "Łódź", "lodz", "Dvořák", "dvorak", "Peña", "pena", "PEÑA", "López", "lopez",
-      "García", "garcia", "Müller", "muller", "Zürich", "zurich", "e-mail", "Email", "ZZ",
-      "zz", "a", "B", "año", "Ano", "Ñu", "nu", "Ça", "ca", "Ébano", "ebano"};
+      "árbol",    "Árbol",    "arbol",    "ARBOL",    "Ñandú",    "ñandu",   "Nandu",   "pingüino",
+      "Pinguino", "Über",     "uber",     "Çedilla",  "cedilla",  "Zoë",     "zoe",     "O'Brien",
+      "o'brien",  "Émile",    "émile",    "Emile",    "Œuvre",    "oeuvre",  "Straße",  "strasse",
+      "Cliente",  "cliente",  "CLIENTE",  "Tarjeta",  "tarjeta",  "Fábrica", "fabrica", "Abcisa",
+      "abcisa",   "Cabcom",   "menú",     "Menu",     "café",     "Café",    "CAFE",    "Mérida",
+      "merida",   "Jalapeño", "jalapeno", "Ångström", "angstrom", "Łódź",    "lodz",    "Dvořák",
+      "dvorak",   "Peña",     "pena",     "PEÑA",     "López",    "lopez",   "García",  "garcia",
+      "Müller",   "muller",   "Zürich",   "zurich",   "e-mail",   "Email",   "ZZ",      "zz",
+      "a",        "B",        "año",      "Ano",      "Ñu",       "nu",      "Ça",      "ca",
+      "Ébano",    "ebano"};
   return words;
 }
 
@@ -42,10 +44,12 @@ inline std::string NameOf(std::mt19937& random, int index) {
 }
 
 inline std::string ContentOf(std::mt19937& random, bool card) {
-  static const char* const phrases[] = {
-      "Visite nuestra página: https://ejemplo.com/ofertas", "Reunión el martes a las 10:30",
-      "Pedido nº 4711 — entregado", "Çava, crème brûlée y piñata", "Wi-Fi: clave «Añejo2024»",
-      "Menú del día: jamón, paella y flan"};
+  static const char* const phrases[] = {"Visite nuestra página: https://ejemplo.com/ofertas",
+                                        "Reunión el martes a las 10:30",
+                                        "Pedido nº 4711 — entregado",
+                                        "Çava, crème brûlée y piñata",
+                                        "Wi-Fi: clave «Añejo2024»",
+                                        "Menú del día: jamón, paella y flan"};
   if (!card) {
     std::string text = phrases[random() % 6];
     while (random() % 3 != 0) text += std::string(" ") + phrases[random() % 6];

@@ -47,13 +47,13 @@ inline double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
-// Runs reference() and subject() once per iteration, under name in the summary, alternating which goes first so that
-// neither always finds the caches warmed by the other, and sets the counters. A benchmark that
-// has something else to report adds its own counters after this returns.
-// idle() runs untimed after each pair (to let the event loop catch up, say).
+// Runs reference() and subject() once per iteration, under name in the summary, alternating which
+// goes first so that neither always finds the caches warmed by the other, and sets the counters. A
+// benchmark that has something else to report adds its own counters after this returns. idle() runs
+// untimed after each pair (to let the event loop catch up, say).
 template <typename Reference, typename Subject, typename Idle>
-void Paired(benchmark::State& state, const std::string& name, double target, const char* referenceName,
-            Reference&& reference, Subject&& subject, Idle&& idle) {
+void Paired(benchmark::State& state, const std::string& name, double target,
+            const char* referenceName, Reference&& reference, Subject&& subject, Idle&& idle) {
   std::vector<double> refTimes, subjectTimes;
   bool referenceFirst = true;
   for (auto _ : state) {
@@ -97,8 +97,8 @@ void Paired(benchmark::State& state, const std::string& name, double target, con
 }
 
 template <typename Reference, typename Subject>
-void Paired(benchmark::State& state, const std::string& name, double target, const char* referenceName,
-            Reference&& reference, Subject&& subject) {
+void Paired(benchmark::State& state, const std::string& name, double target,
+            const char* referenceName, Reference&& reference, Subject&& subject) {
   Paired(state, name, target, referenceName, reference, subject, [] {});
 }
 
@@ -122,7 +122,10 @@ inline int PrintSummary() {
     const bool met = hasTarget && o.ratio <= o.target;
     if (hasTarget && !met) ++missed;
     std::printf("%-52s %8.3f %8.3f %10.3f %10.3f  %s (%s)\n", name.c_str(), o.ratio, o.target,
-                o.refMs, o.subjectMs, !hasTarget ? "info" : met ? "met" : "MISSED",
+                o.refMs, o.subjectMs,
+                !hasTarget ? "info"
+                : met      ? "met"
+                           : "MISSED",
                 o.reference.c_str());
   }
   std::printf("%s\n", missed == 0 ? "every target met" : "some targets missed");

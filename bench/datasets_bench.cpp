@@ -8,7 +8,6 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
-
 #include <charconv>
 #include <clocale>
 #include <cstdio>
@@ -99,7 +98,9 @@ void Search(benchmark::State& state, const char* name, const char16_t* before,
   const std::string pattern = "%" + WideToUtf8(typed) + "%";
   bench::Paired(
       state, name, 2.0, "SELECT ... WHERE NOMBRE LIKE ? ORDER BY ... built-in NOCASE",
-      [&] { PlainQuery(DbPath(), "WHERE NOMBRE LIKE ? ORDER BY NOMBRE COLLATE NOCASE", pattern.c_str()); },
+      [&] {
+        PlainQuery(DbPath(), "WHERE NOMBRE LIKE ? ORDER BY NOMBRE COLLATE NOCASE", pattern.c_str());
+      },
       [&] {
         dialog->Edit1->UserTypes(typed);
         Settle();
@@ -128,7 +129,9 @@ int main(int argc, char** argv) {
   setenv("LANG", lang != nullptr ? lang : "es_ES.UTF-8", 1);
   unsetenv("LC_ALL");
   const char* base = std::getenv("PIXMARKO_BENCH_DIR");
-  std::string home = (fs::path(base != nullptr ? base : fs::exists("/dev/shm") ? "/dev/shm" : "/tmp") /
+  std::string home = (fs::path(base != nullptr          ? base
+                               : fs::exists("/dev/shm") ? "/dev/shm"
+                                                        : "/tmp") /
                       "pixmarko-bench-XXXXXX")
                          .string();
   if (mkdtemp(home.data()) == nullptr) {

@@ -8,8 +8,8 @@
 // Also the peak memory (the largest resident size) of a process that shows a version 40 symbol
 // and lists 100,000 data sets in the browse dialog, reported beside the bare window's.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +28,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWindow>
-
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -69,7 +68,8 @@ void WaitUntilShown(QWidget* window) {
 // How many widgets of each kind the main window has, by class name.
 std::map<std::string, int> WidgetKinds(QWidget* window) {
   std::map<std::string, int> kinds;
-  for (QWidget* widget : window->findChildren<QWidget*>()) ++kinds[widget->metaObject()->className()];
+  for (QWidget* widget : window->findChildren<QWidget*>())
+    ++kinds[widget->metaObject()->className()];
   return kinds;
 }
 
@@ -99,8 +99,8 @@ int ChildBare(int argc, char** argv) {
   auto* layout = new QVBoxLayout(central);
   // The main window's counts (from its own widget tree, counted when it is built).
   const std::vector<std::pair<const char*, int>> kinds = {
-      {"QLabel", 19}, {"QLineEdit", 12}, {"QGroupBox", 2}, {"QComboBox", 1},
-      {"QPlainTextEdit", 1}, {"QPushButton", 1}, {"QFrame", 7}, {"QScrollArea", 1}};
+      {"QLabel", 19},        {"QLineEdit", 12},  {"QGroupBox", 2}, {"QComboBox", 1},
+      {"QPlainTextEdit", 1}, {"QPushButton", 1}, {"QFrame", 7},    {"QScrollArea", 1}};
   for (int t = 0; t < 2; ++t) {
     auto* tabs = new QTabWidget;
     for (int i = 0; i < 2; ++i) tabs->addTab(new QWidget, "Página");
@@ -110,16 +110,22 @@ int ChildBare(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
       QWidget* w = nullptr;
       const std::string k = kind;
-      if (k == "QLabel") w = new QLabel("Etiqueta");
-      else if (k == "QLineEdit") w = new QLineEdit;
-      else if (k == "QGroupBox") w = new QGroupBox("Grupo");
+      if (k == "QLabel")
+        w = new QLabel("Etiqueta");
+      else if (k == "QLineEdit")
+        w = new QLineEdit;
+      else if (k == "QGroupBox")
+        w = new QGroupBox("Grupo");
       else if (k == "QComboBox") {
         auto* combo = new QComboBox;
         combo->addItems({"Bajo", "Medio", "Alto", "Mejor"});
         w = combo;
-      } else if (k == "QPlainTextEdit") w = new QPlainTextEdit;
-      else if (k == "QPushButton") w = new QPushButton("Generar");
-      else if (k == "QFrame") w = new QFrame;
+      } else if (k == "QPlainTextEdit")
+        w = new QPlainTextEdit;
+      else if (k == "QPushButton")
+        w = new QPushButton("Generar");
+      else if (k == "QFrame")
+        w = new QFrame;
       else if (k == "QScrollArea") {
         auto* area = new QScrollArea;
         area->setWidget(new QWidget);
@@ -267,8 +273,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--write-inputs" && i + 1 < argc) {
       // The benchmarks' texts as files, for the other tools.
-      for (const bench::Input& input : {bench::Hello(), bench::Ascii2900(), bench::Accented1200()}) {
-        std::FILE* file = std::fopen((fs::path(argv[i + 1]) / (std::string(input.name) + ".txt")).c_str(), "wb");
+      for (const bench::Input& input :
+           {bench::Hello(), bench::Ascii2900(), bench::Accented1200()}) {
+        std::FILE* file =
+            std::fopen((fs::path(argv[i + 1]) / (std::string(input.name) + ".txt")).c_str(), "wb");
         if (file == nullptr) return 1;
         std::fwrite(input.utf8.data(), 1, input.utf8.size(), file);
         std::fclose(file);
@@ -278,7 +286,9 @@ int main(int argc, char** argv) {
   }
   // The children's data home, with the 100,000 data sets for the peak.
   const char* base = std::getenv("PIXMARKO_BENCH_DIR");
-  std::string home = (fs::path(base != nullptr ? base : fs::exists("/dev/shm") ? "/dev/shm" : "/tmp") /
+  std::string home = (fs::path(base != nullptr          ? base
+                               : fs::exists("/dev/shm") ? "/dev/shm"
+                                                        : "/tmp") /
                       "pixmarko-bench-XXXXXX")
                          .string();
   if (mkdtemp(home.data()) == nullptr) return 1;

@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QImage>
-
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -36,11 +35,14 @@ fs::path& OutputDir() {
   return dir;
 }
 
-// A real main window, shown offscreen, with the input in its memo and its level chosen.
-TForm_QR* WindowWith(const bench::Input& input) {
+// A real main window with the input in its memo and its level chosen; shown offscreen where
+// the measurement needs the window on the screen (the writers do not).
+TForm_QR* WindowWith(const bench::Input& input, bool shown = true) {
   auto* form = new TForm_QR(Application);
-  form->Show();
-  QCoreApplication::processEvents();
+  if (shown) {
+    form->Show();
+    QCoreApplication::processEvents();
+  }
   form->Memo1->SetText(NarrowToUnicode(input.utf8));
   form->ComboBox1->SetItemIndex(input.levelIndex);
   form->Edit1->SetText(u"6");
@@ -79,7 +81,7 @@ BENCHMARK_CAPTURE(BM_GenerateSymbol, ascii2900, bench::Ascii2900(), 1.25)->UseMa
 BENCHMARK_CAPTURE(BM_GenerateSymbol, accented1200, bench::Accented1200(), 0)->UseManualTime();
 
 void BM_WriteBMP(benchmark::State& state, bench::Input input, double target) {
-  TForm_QR* form = WindowWith(input);
+  TForm_QR* form = WindowWith(input, false);
   QRcode* symbol = bench::Encode(input);
   if (CheckVersion(state, input, symbol)) {
     bench::Paired(
@@ -94,7 +96,7 @@ BENCHMARK_CAPTURE(BM_WriteBMP, accented1200, bench::Accented1200(), 0)->UseManua
 
 // Each export replaces the file of the one before, as a person's second export does.
 void BM_WriteSVG(benchmark::State& state, bench::Input input, double target) {
-  TForm_QR* form = WindowWith(input);
+  TForm_QR* form = WindowWith(input, false);
   QRcode* symbol = bench::Encode(input);
   const std::string path = (OutputDir() / (std::string(input.name) + ".svg")).string();
   if (CheckVersion(state, input, symbol)) {
@@ -116,8 +118,8 @@ long PeerPngSize(const bench::Input& input) {
   const fs::path png = OutputDir() / (std::string(input.name) + "-qrencode.png");
   std::ofstream(text, std::ios::binary) << input.utf8;
   const char* level = "LMQH" + input.levelIndex;
-  const std::string command = "qrencode -t PNG -s 6 -m 4 -l " + std::string(level, 1) +
-                              " -r '" + text.string() + "' -o '" + png.string() + "'";
+  const std::string command = "qrencode -t PNG -s 6 -m 4 -l " + std::string(level, 1) + " -r '" +
+                              text.string() + "' -o '" + png.string() + "'";
   if (std::system(command.c_str()) != 0 || !fs::exists(png)) return -1;
   return static_cast<long>(fs::file_size(png));
 }
@@ -150,8 +152,9 @@ void BM_SavePng(benchmark::State& state, bench::Input input, double target) {
     png.SaveToFile(path);
   };
   if (CheckVersion(state, input, form->Symbol)) {
-    bench::Paired(state, std::string("SavePng/") + input.name, target, "QRcode_encodeString",
-                  [&] { EncodeAndFree(input); }, save);
+    bench::Paired(
+        state, std::string("SavePng/") + input.name, target, "QRcode_encodeString",
+        [&] { EncodeAndFree(input); }, save);
     const std::string file = UnicodeToSystemNarrow(path);
     const long ours = static_cast<long>(fs::file_size(file));
     const long peer = PeerPngSize(input);
@@ -176,7 +179,9 @@ BENCHMARK_CAPTURE(BM_SavePng, accented1200, bench::Accented1200(), 0)->UseManual
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const char* base = std::getenv("PIXMARKO_BENCH_DIR");
-  std::string dir = (fs::path(base != nullptr ? base : fs::exists("/dev/shm") ? "/dev/shm" : "/tmp") /
+  std::string dir = (fs::path(base != nullptr          ? base
+                              : fs::exists("/dev/shm") ? "/dev/shm"
+                                                       : "/tmp") /
                      "pixmarko-bench-XXXXXX")
                         .string();
   if (mkdtemp(dir.data()) == nullptr) {

@@ -194,11 +194,12 @@ inline void CopyBytes(unsigned char* to, const unsigned char* from, std::size_t 
 }
 
 // The collation's answer for names that first differ at plain ASCII letters, digits, blanks or
-// the usual punctuation of names, found without the collator: the rank of each such character as the collator orders it alone,
-// case ignored. It is used only when the collator has been seen to treat these characters as
-// plain letters: each upper-case letter equal to its lower-case one, every other two distinct,
-// and no pair of them read as one letter (no contraction), so that two names decide at their
-// first such difference exactly as the collator does.
+// the usual punctuation of names, found without the collator: the rank of each such character
+// as the collator orders it alone, case ignored. It is used only when the collator has been
+// seen to treat these characters as plain letters: each upper-case letter equal to its
+// lower-case one, every other two distinct, and no pair of them read as one letter (no
+// contraction), so that two names decide at their first such difference exactly as the
+// collator does.
 class AsciiRanks {
  public:
   AsciiRanks() {

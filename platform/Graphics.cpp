@@ -457,7 +457,8 @@ void TPngImage::SaveToFile(const UnicodeString& fileName) {
       uchar* line = image.scanLine(y);
       const int origin = copy_.OriginOf(y);
       if (origin != y) {
-        std::memcpy(line, image.constScanLine(origin), static_cast<std::size_t>(image.bytesPerLine()));
+        std::memcpy(line, image.constScanLine(origin),
+                    static_cast<std::size_t>(image.bytesPerLine()));
       } else {
         packRow(line, copy_.Row(y));
       }

@@ -234,12 +234,29 @@ SvgBytes BuildSvg(const TForm_QR& form, const QRcode& symbol) {
   head << "\t\t<g id=\"Pattern\">\n";
   constexpr std::string_view kTail = "\t\t</g>\n\t</g>\n</svg>\n";
 
-  // One line per run of dark modules: "\t\t\t<rect x=\"" x, the row's part (y and the start of
-  // the width), the width, and the fill. Each part is at most as long as its room below.
+  // One line per run of dark modules: "\t\t\t<rect x=\"" and x, the row's part (y and the start
+  // of the width), then the width and the fill. The first and the last part are made once for
+  // every x and every width a run can have, so a line is three copies of fixed length.
   constexpr std::string_view kRunStart = "\t\t\t<rect x=\"";
-  const Piece<64> runEnd("\" height=\"1\" " + FillEnd(form.ColorSimboloRGBA));
-  constexpr std::size_t kLineRoom = kRunStart.size() + 11 + 32 + 11 + 64;
+  const std::string runEnd = "\" height=\"1\" " + FillEnd(form.ColorSimboloRGBA);
+  constexpr std::size_t kStartRoom = 32, kRowRoom = 32, kEndRoom = 96;
+  constexpr std::size_t kLineRoom = kStartRoom + kRowRoom + kEndRoom;
   static const Digits digits;
+  std::vector<Piece<kStartRoom>> starts;  // by x
+  std::vector<Piece<kEndRoom>> ends;      // by width
+  starts.reserve(static_cast<std::size_t>(std::max(w, 0)));
+  ends.reserve(static_cast<std::size_t>(std::max(w, 0)) + 1);
+  for (int x = 0; x < w; ++x) {
+    char text[kStartRoom];
+    std::memcpy(text, kRunStart.data(), kRunStart.size());
+    char* end = digits.Put(text + kRunStart.size(), Wrap(static_cast<long long>(margin) + x));
+    starts.emplace_back(std::string_view(text, static_cast<std::size_t>(end - text)));
+  }
+  for (int width = 0; width <= w; ++width) {
+    char text[16];
+    char* end = digits.Put(text, width);
+    ends.emplace_back(std::string(text, end) + runEnd);
+  }
   ModuleBits modules(symbol);
   const std::size_t room =
       head.Str().size() + modules.Runs() * kLineRoom + kTail.size() + 64;
@@ -251,13 +268,11 @@ SvgBytes BuildSvg(const TForm_QR& form, const QRcode& symbol) {
   for (int y = 0; y < w; ++y) {
     SvgText part;
     part << "\" y=\"" << Wrap(static_cast<long long>(margin) + y) << "\" width=\"";
-    const Piece<32> rowPart(part.Str());
+    const Piece<kRowRoom> rowPart(part.Str());
     modules.ForEachRun(y, [&](int x0, int x1) {
-      std::memcpy(out, kRunStart.data(), kRunStart.size());
-      out = digits.Put(out + kRunStart.size(), Wrap(static_cast<long long>(margin) + x0));
+      out = starts[static_cast<std::size_t>(x0)].CopyTo(out);
       out = rowPart.CopyTo(out);
-      out = digits.Put(out, x1 - x0);
-      out = runEnd.CopyTo(out);
+      out = ends[static_cast<std::size_t>(x1 - x0)].CopyTo(out);
     });
   }
   std::memcpy(out, kTail.data(), kTail.size());

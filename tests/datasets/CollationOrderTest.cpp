@@ -34,12 +34,14 @@ int Plain(const std::string& a, const std::string& b) {
 // and many sharing long beginnings.
 std::vector<std::string> VariedNames() {
   const std::vector<std::string> words = {
-      "ana", "Ana", "ANA", "ána", "Ángel", "angel", "Peña", "pena", "Pena", "PEÑA", "o'brien",
-      "O'Brien", "ob", "café", "cafe", "CAFÉ", "Cafeteria", "Zoë", "zoe", "Über", "uber",
-      "Straße", "strasse", "Œuvre", "oeuvre", "Ñu", "nu", "e-mail", "email", "E.Mail", "S.A.",
-      "sa", "10", "9", "010", "a1", "A2", "a10", "chico", "Chico", "cz", "Ch", "ll", "lz", "x",
-      "X", "Łódź", "lodz", "Dvořák", "dvorak", "ß", "ss", "ǅ", "dž", "ÆSIR", "aesir", "i", "I",
-      "ı", "İ", "(nota)", "nota", "&", "y/o", "yo", "-", "'", ".", ",", " "};
+      "ana",    "Ana",     "ANA",     "ána",    "Ángel",   "angel", "Peña",   "pena",      "Pena",
+      "PEÑA",   "o'brien", "O'Brien", "ob",     "café",    "cafe",  "CAFÉ",   "Cafeteria", "Zoë",
+      "zoe",    "Über",    "uber",    "Straße", "strasse", "Œuvre", "oeuvre", "Ñu",        "nu",
+      "e-mail", "email",   "E.Mail",  "S.A.",   "sa",      "10",    "9",      "010",       "a1",
+      "A2",     "a10",     "chico",   "Chico",  "cz",      "Ch",    "ll",     "lz",        "x",
+      "X",      "Łódź",    "lodz",    "Dvořák", "dvorak",  "ß",     "ss",     "ǅ",         "dž",
+      "ÆSIR",   "aesir",   "i",       "I",      "ı",       "İ",     "(nota)", "nota",      "&",
+      "y/o",    "yo",      "-",       "'",      ".",       ",",     " "};
   std::mt19937 random(31337);
   std::vector<std::string> names(words.begin(), words.end());
   const char* const joins[] = {" ", "-", "'", ".", ", ", "", "  "};
@@ -55,8 +57,10 @@ std::vector<std::string> VariedNames() {
     // A neighbour that differs late: in one letter's case, one character, or one more word.
     std::string near = name;
     const std::size_t at = random() % near.size();
-    if (near[at] >= 'a' && near[at] <= 'z') near[at] = static_cast<char>(near[at] - 32);
-    else if (near[at] >= '0' && near[at] <= '8') ++near[at];
+    if (near[at] >= 'a' && near[at] <= 'z')
+      near[at] = static_cast<char>(near[at] - 32);
+    else if (near[at] >= '0' && near[at] <= '8')
+      ++near[at];
     names.push_back(near);
     names.push_back(name + joins[random() % std::size(joins)] + words[random() % words.size()]);
   }

@@ -19,7 +19,8 @@ struct Plain {
   void Resize(int w, int h) {
     std::vector<std::uint32_t> fresh(static_cast<std::size_t>(w) * h, 0xFFFFFFFFu);
     for (int y = 0; y < std::min(h, height); ++y) {
-      for (int x = 0; x < std::min(w, width); ++x) fresh[static_cast<std::size_t>(y) * w + x] = At(x, y);
+      for (int x = 0; x < std::min(w, width); ++x)
+        fresh[static_cast<std::size_t>(y) * w + x] = At(x, y);
     }
     width = w;
     height = h;
@@ -98,7 +99,8 @@ TEST(BitmapDeferred, EveryReadSeesThePlainDrawing) {
           break;
         }
         case 1: {  // a symbol read from a BMP whose rows repeat
-          const int w = 1 + static_cast<int>(random() % 24), h = 1 + static_cast<int>(random() % 24);
+          const int w = 1 + static_cast<int>(random() % 24),
+                    h = 1 + static_cast<int>(random() % 24);
           std::vector<std::uint32_t> pixels;
           const std::vector<std::uint8_t> bmp = RepeatingBmp(random, w, h, pixels);
           TMemoryStream stream;
@@ -112,7 +114,8 @@ TEST(BitmapDeferred, EveryReadSeesThePlainDrawing) {
         }
         case 2: {  // the symbol copied into the picture at an offset, clipped by both
           if (loaded.width == 0) break;
-          const int x = static_cast<int>(random() % 20) - 4, y = static_cast<int>(random() % 20) - 4;
+          const int x = static_cast<int>(random() % 20) - 4,
+                    y = static_cast<int>(random() % 20) - 4;
           const int sx = static_cast<int>(random() % 3), sy = static_cast<int>(random() % 3);
           BitBlt(picture.Canvas()->Handle(), x, y, picture.Width(), picture.Height(),
                  symbol.Canvas()->Handle(), sx, sy, SRCCOPY);
@@ -128,7 +131,8 @@ TEST(BitmapDeferred, EveryReadSeesThePlainDrawing) {
           break;
         }
         case 3: {  // a resize keeps the top-left pixels
-          const int w = 1 + static_cast<int>(random() % 34), h = 1 + static_cast<int>(random() % 30);
+          const int w = 1 + static_cast<int>(random() % 34),
+                    h = 1 + static_cast<int>(random() % 30);
           picture.SetSize(w, h);
           shown.Resize(w, h);
           break;
