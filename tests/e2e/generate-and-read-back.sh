@@ -72,6 +72,9 @@ alive() { kill -0 "$app_pid" 2>/dev/null || fail "the program ended unexpectedly
 
 screenshot() { timeout 20 import -window root "$work/screen.png" 2>>"$work/x.log"; }
 
+# How many windows of the program are shown (Qt marks each, its menus too, with its pid).
+visible_windows() { timeout 10 xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+
 # Prints the first visible window whose title matches, polling until SECONDS have passed.
 # "xdotool search --sync" is not used: it gives up at once on an X error, which it gets when
 # a window (a closing menu, say) goes away while it walks the window tree.
@@ -170,7 +173,14 @@ done
 
 # --- "Archivo" > "Salir", then "No" to the question ---------------------------------------------
 bounded 10 "opening the \"Archivo\" menu" xdotool mousemove --window "$window" "$menu_x" "$menu_y" click 1
-sleep 0.5
+# The open menu is one more visible window of the program's; keys sent before it is up go to
+# the memo instead.
+deadline=$((SECONDS + 10))
+until [ "$(visible_windows)" -gt 1 ]; do
+  [ "$SECONDS" -lt "$deadline" ] || { screenshot; fail "the \"Archivo\" menu did not open within 10s"; }
+  sleep 0.1
+done
+sleep 0.2
 # Up from a freshly opened menu selects its last item, "Salir".
 bounded 10 "choosing \"Salir\"" xdotool key Up Return
 
