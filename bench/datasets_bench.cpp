@@ -19,6 +19,7 @@
 
 #include "bench/DataSets.h"
 #include "bench/PairedRun.h"
+#include "bench/ScratchFolder.h"
 #include "datasets/CargaDatosSQLite.h"
 #include "datasets/SQLiteDB.h"
 #include "platform/Vcl.h"
@@ -128,16 +129,8 @@ int main(int argc, char** argv) {
   const char* lang = std::getenv("PIXMARKO_BENCH_LANG");
   setenv("LANG", lang != nullptr ? lang : "es_ES.UTF-8", 1);
   unsetenv("LC_ALL");
-  const char* base = std::getenv("PIXMARKO_BENCH_DIR");
-  std::string home = (fs::path(base != nullptr          ? base
-                               : fs::exists("/dev/shm") ? "/dev/shm"
-                                                        : "/tmp") /
-                      "pixmarko-bench-XXXXXX")
-                         .string();
-  if (mkdtemp(home.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
+  const std::string home = bench::MakeScratchFolder();
+  if (home.empty()) return 1;
   setenv("XDG_DATA_HOME", home.c_str(), 1);
   Application->Initialize();
   Application->SetTitle(u"Pixmarko Klemvarto");

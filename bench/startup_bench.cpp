@@ -41,6 +41,7 @@
 #include "bench/DataSets.h"
 #include "bench/Inputs.h"
 #include "bench/PairedRun.h"
+#include "bench/ScratchFolder.h"
 #include "datasets/CargaDatosSQLite.h"
 #include "datasets/SQLiteDB.h"
 #include "mainwindow/UPpal.h"
@@ -285,16 +286,11 @@ int main(int argc, char** argv) {
     }
   }
   // The children's data home, with the 100,000 data sets for the peak.
-  const char* base = std::getenv("PIXMARKO_BENCH_DIR");
-  std::string home = (fs::path(base != nullptr          ? base
-                               : fs::exists("/dev/shm") ? "/dev/shm"
-                                                        : "/tmp") /
-                      "pixmarko-bench-XXXXXX")
-                         .string();
-  if (mkdtemp(home.data()) == nullptr) return 1;
+  const std::string home = bench::MakeScratchFolder();
+  if (home.empty()) return 1;
   setenv("XDG_DATA_HOME", home.c_str(), 1);
   setenv("LANG", "es_ES.UTF-8", 1);
-  const std::string db = (fs::path(home) / "Klemvarto" / "Pixmarko" / "qr.bd").string();
+  const std::string db = WideToUtf8(DatabasePath());
   if (!bench::StoreDataSets(db, 100000)) return 1;
   std::setlocale(LC_NUMERIC, "C");
   RunChild("count");

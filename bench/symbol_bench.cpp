@@ -21,6 +21,7 @@
 
 #include "bench/Inputs.h"
 #include "bench/PairedRun.h"
+#include "bench/ScratchFolder.h"
 #include "mainwindow/UPpal.h"
 #include "symbol/Generator.h"
 #include "symbol/WriteBMP.h"
@@ -178,16 +179,8 @@ BENCHMARK_CAPTURE(BM_SavePng, accented1200, bench::Accented1200(), 0)->UseManual
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const char* base = std::getenv("PIXMARKO_BENCH_DIR");
-  std::string dir = (fs::path(base != nullptr          ? base
-                              : fs::exists("/dev/shm") ? "/dev/shm"
-                                                       : "/tmp") /
-                     "pixmarko-bench-XXXXXX")
-                        .string();
-  if (mkdtemp(dir.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
+  const std::string dir = bench::MakeScratchFolder();
+  if (dir.empty()) return 1;
   OutputDir() = dir;
   Application->Initialize();
   Application->SetTitle(u"Pixmarko Klemvarto");
