@@ -132,4 +132,12 @@ inline int PrintSummary() {
   return missed;
 }
 
+// A paired program's run: the benchmarks its command line selects, then the summary.
+inline void RunAndSummarise(int& argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintSummary();
+}
+
 }  // namespace bench

@@ -140,10 +140,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not make the database at %s\n", DbPath().c_str());
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  bench::PrintSummary();
+  bench::RunAndSummarise(argc, argv);
   fs::remove_all(home);
   return 0;
 }

@@ -294,10 +294,7 @@ int main(int argc, char** argv) {
   if (!bench::StoreDataSets(db, 100000)) return 1;
   std::setlocale(LC_NUMERIC, "C");
   RunChild("count");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  bench::PrintSummary();
+  bench::RunAndSummarise(argc, argv);
   fs::remove_all(home);
   return 0;
 }

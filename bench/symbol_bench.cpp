@@ -185,10 +185,7 @@ int main(int argc, char** argv) {
   Application->Initialize();
   Application->SetTitle(u"Pixmarko Klemvarto");
   std::setlocale(LC_NUMERIC, "C");  // the figures printed with a point, as the program's own files
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  bench::PrintSummary();
+  bench::RunAndSummarise(argc, argv);
   fs::remove_all(dir);
   return 0;
 }
