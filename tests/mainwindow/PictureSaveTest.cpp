@@ -5,10 +5,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include <unistd.h>
 
@@ -222,16 +225,20 @@ TEST_F(PictureSave, AFailedSvgExportIsShownAndKeepsThePictureUnsaved) {
   fs::create_directory(scratch / "carpeta.svg");
   fs::create_directory(scratch / "solo lectura");
   fs::permissions(scratch / "solo lectura", fs::perms::owner_read | fs::perms::owner_exec);
-  std::vector<fs::path> files = {scratch / "no existe" / "x.svg", scratch / "carpeta.svg"};
+  // Each with the system's reason, as opening it for writing gives it.
+  std::vector<std::pair<fs::path, int>> files = {{scratch / "no existe" / "x.svg", ENOENT},
+                                                 {scratch / "carpeta.svg", EISDIR}};
   // The superuser writes into read-only folders anyway.
-  if (geteuid() != 0) files.push_back(scratch / "solo lectura" / "x.svg");
-  for (const fs::path& file : files) {
+  if (geteuid() != 0) files.push_back({scratch / "solo lectura" / "x.svg", EACCES});
+  for (const auto& [file, error] : files) {
     SCOPED_TRACE(file.string());
     prompter.QueueSaveFile(Wide(file));
     form->ExportaraSVG96dpi1->Click();
     std::vector<RecordedBox> boxes = TakeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    ExpectBox(boxes[0], form, u"No se pudo escribir el archivo SVG:\n" + Wide(file),
+    ExpectBox(boxes[0], form,
+              u"No se pudo escribir el archivo \"" + Wide(file) + u"\".\n" +
+                  NarrowToUnicode(std::strerror(error)),
               u"Exporta_SVG", MB_OK | MB_ICONERROR);
     EXPECT_TRUE(form->ImageChanged);
   }
