@@ -142,6 +142,48 @@ TEST_F(PictureSave, SvgExportWritesTheSymbolAtTheChosenResolution) {
   EXPECT_EQ(Names(scratch), (std::set<std::string>{"Símbolo ñ.svg", "código €.svg"}));
 }
 
+// Settings the picture refuses would give a broken SVG (wrapped coordinates, a view box smaller
+// than the symbol): the export refuses them as the picture does, with the picture's message.
+TEST_F(PictureSave, SvgExportRefusesTheSettingsThePictureRefuses) {
+  const struct {
+    const char* name;
+    int margin;
+    const char16_t* moduleSize;
+    const char16_t* refusal;
+  } rows[] = {
+      {"the largest margin", 2147483647, u"6",
+       u"La imagen sería demasiado grande para mostrarla: reduzca el tamaño del módulo o el "
+       u"margen."},
+      {"a stored negative margin", -5, u"6", u"El margen no puede ser negativo."},
+      {"module size 0", 4, u"0", u"El tamaño del módulo debe ser de al menos 1 píxel."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Generate(u"HELLO");
+    form->Margen = row.margin;
+    form->Edit1->SetText(row.moduleSize);
+    form->ModuleSize = StrToIntDef(row.moduleSize, 6);
+    form->Button1->Click();
+    std::vector<RecordedBox> refused = TakeBoxes();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].text, row.refusal);
+    ASSERT_NE(form->Symbol, nullptr);  // encoded, only its picture refused
+    form->ImageChanged = true;
+    const fs::path file = scratch / "refused.svg";
+    prompter.QueueSaveFile(Wide(file));
+    form->ExportaraSVG96dpi1->Click();
+    std::vector<RecordedBox> boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, refused[0].kind);
+    EXPECT_EQ(boxes[0].text, row.refusal);
+    EXPECT_TRUE(form->ImageChanged);
+    EXPECT_FALSE(fs::exists(file));
+    form->Margen = 4;
+    form->Edit1->SetText(u"6");
+    form->ModuleSize = 6;
+  }
+}
+
 // ---- the shared dialog ----
 
 TEST_F(PictureSave, TheSharedDialogKeepsItsSettingsFromOneUseToTheNext) {
