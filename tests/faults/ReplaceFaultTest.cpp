@@ -14,26 +14,11 @@
 #include <thread>
 
 #include "tests/faults/FaultSupport.h"
+#include "tests/faults/SaveCommands.h"
 #include "tests/mainwindow/WindowCommandsFixture.h"
 
 namespace faults {
 namespace {
-
-UnicodeString Wide(const fs::path& path) { return UTF8ToUnicodeString(path.string()); }
-
-struct Command {
-  const char* name;
-  TMenuItem* TForm_QR::*item;
-  const char* extension;
-  const char16_t* caption;
-  const char* magic;  // how the new file's bytes begin
-};
-
-const Command kCommands[] = {
-    {"PNG", &TForm_QR::Guardar1, ".png", u"Error al guardar el archivo.", "\x89PNG"},
-    {"BMP", &TForm_QR::Guardar1, ".bmp", u"Error al guardar el archivo.", "BM"},
-    {"SVG", &TForm_QR::ExportaraSVG96dpi1, ".svg", u"Exporta_SVG", "<?xml"},
-};
 
 constexpr char kEarlier[] = "the earlier file";
 
@@ -158,8 +143,7 @@ class ReplaceFault : public window_commands::WindowTest {
     } else {
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].caption, command.caption);
-      EXPECT_EQ(boxes[0].text, u"No se pudo escribir el archivo \"" + Wide(chosen) + u"\".\n" +
-                                   NarrowToUnicode(std::strerror(error)));
+      EXPECT_EQ(boxes[0].text, CannotWriteMessage(chosen, error));
       EXPECT_TRUE(form->ImageChanged);
       EXPECT_EQ(Snapshot(folder), before);
     }
@@ -175,7 +159,7 @@ TEST_F(ReplaceFault, EachFileStaysWhatItWas) {
           UserFolder(std::string(command.name) + "-" + std::to_string(&c - kCases));
       AsNormalUser user;
       ASSERT_TRUE(user.Ok());
-      const Made made = c.make(folder, std::string("symbol") + command.extension);
+      const Made made = c.make(folder, command.file);
       Run(command, folder, made.chosen, c.error);
       made.check(command);
     }
@@ -190,7 +174,7 @@ TEST_F(ReplaceFault, APipeIsWrittenToItsReader) {
     const fs::path folder = UserFolder(command.name);
     AsNormalUser user;
     ASSERT_TRUE(user.Ok());
-    const fs::path pipe = folder / (std::string("symbol") + command.extension);
+    const fs::path pipe = folder / command.file;
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     std::string received;
     std::thread reader([&] { received = Contents(pipe); });
@@ -212,7 +196,7 @@ TEST_F(ReplaceFault, AnotherUsersWritableFileKeepsItsOwner) {
   for (const Command& command : kCommands) {
     SCOPED_TRACE(command.name);
     const fs::path folder = UserFolder(command.name);
-    const fs::path file = folder / (std::string("shared") + command.extension);
+    const fs::path file = folder / (std::string("shared-") + command.file);
     WriteFile(file, kEarlier);
     fs::permissions(file, fs::perms(0666));
     const struct stat earlier = Stat(file);

@@ -9,31 +9,11 @@
 #include <memory>
 
 #include "tests/faults/FaultSupport.h"
+#include "tests/faults/SaveCommands.h"
 #include "tests/mainwindow/WindowCommandsFixture.h"
 
 namespace faults {
 namespace {
-
-UnicodeString Wide(const fs::path& path) { return UTF8ToUnicodeString(path.string()); }
-
-struct Command {
-  const char* name;
-  TMenuItem* TForm_QR::*item;
-  const char* file;
-  const char16_t* caption;
-};
-
-const Command kCommands[] = {
-    {"PNG", &TForm_QR::Guardar1, "símbolo.png", u"Error al guardar el archivo."},
-    {"BMP", &TForm_QR::Guardar1, "símbolo.bmp", u"Error al guardar el archivo."},
-    {"SVG", &TForm_QR::ExportaraSVG96dpi1, "símbolo.svg", u"Exporta_SVG"},
-};
-
-// The message each command gives for a file it could not write, with the system's reason.
-UnicodeString ExpectedMessage(const fs::path& file, int error) {
-  return u"No se pudo escribir el archivo \"" + Wide(file) + u"\".\n" +
-         NarrowToUnicode(std::strerror(error));
-}
 
 class WriteFault : public window_commands::WindowTest {
  protected:
@@ -58,7 +38,7 @@ class WriteFault : public window_commands::WindowTest {
       EXPECT_EQ(boxes[0].caption, command.caption);
       EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONERROR);
       EXPECT_EQ(boxes[0].owner, form->Handle());
-      EXPECT_EQ(boxes[0].text, ExpectedMessage(file, error));
+      EXPECT_EQ(boxes[0].text, CannotWriteMessage(file, error));
       EXPECT_TRUE(form->ImageChanged);
       EXPECT_EQ(Snapshot(dir), before);
     }
