@@ -1,10 +1,10 @@
 #include "platform/Graphics.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
-#include <QBuffer>
 
 #include <algorithm>
 #include <cerrno>

@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <functional>
 #include <vector>
@@ -24,25 +23,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs each step, in turn, on the open save dialog and its name box, once the dialog is up; gives
-// up after a few seconds without a dialog.
-void OnTheDialog(std::vector<std::function<void(QFileDialog&, QLineEdit&)>> steps) {
-  auto remaining = std::make_shared<decltype(steps)>(std::move(steps));
-  auto polls = std::make_shared<int>(0);
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [remaining, polls, poll] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    auto* edit = dialog != nullptr ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-    if (edit == nullptr || !dialog->isVisible()) {
-      if (++*polls < 300) QTimer::singleShot(10, *poll);
-      return;
+using Step = std::function<void(QFileDialog&, QLineEdit&)>;
+
+// Runs the dialog; while it is open, runs each step in turn on it and its name
+// box, then, should it stay open a few seconds more, cancels it.
+bool RunWithSteps(TSavePictureDialog& dialog, std::vector<Step> steps) {
+  QTimer timer;
+  std::size_t next = 0;
+  int idle = 0;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* edit = open != nullptr ? open->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (edit == nullptr || !open->isVisible()) return;
+    if (next < steps.size()) {
+      steps[next++](*open, *edit);
+    } else if (++idle > 300) {
+      open->reject();
     }
-    auto step = remaining->front();
-    remaining->erase(remaining->begin());
-    step(*dialog, *edit);
-    if (!remaining->empty()) QTimer::singleShot(10, *poll);
-  };
-  QTimer::singleShot(0, *poll);
+  });
+  timer.start(10);
+  return dialog.Execute();
 }
 
 void PressSave(QFileDialog& dialog) {
@@ -69,24 +69,22 @@ class RealSaveDialog : public testing::Test {
 
 TEST_F(RealSaveDialog, ShowsTheProposedPatternInItsNameBox) {
   QString shown;
-  OnTheDialog({[&](QFileDialog& d, QLineEdit& edit) {
-    shown = edit.text();
-    d.reject();
-  }});
-  EXPECT_FALSE(dialog.Execute());
+  EXPECT_FALSE(RunWithSteps(dialog, {[&](QFileDialog& d, QLineEdit& edit) {
+                              shown = edit.text();
+                              d.reject();
+                            }}));
   EXPECT_EQ(shown, "*.svg");
 }
 
 TEST_F(RealSaveDialog, APatternAcceptedIsNoNameAndANameTypedThenIsChosen) {
   bool stillOpen = false;
-  OnTheDialog({[&](QFileDialog& d, QLineEdit&) { PressSave(d); },
-               [&](QFileDialog& d, QLineEdit& edit) {
-                 stillOpen = d.isVisible();
-                 d.setDirectory(QString::fromStdString(folder.string()));
-                 edit.setText("plano");
-                 PressSave(d);
-               }});
-  ASSERT_TRUE(dialog.Execute());
+  ASSERT_TRUE(RunWithSteps(dialog, {[&](QFileDialog& d, QLineEdit&) { PressSave(d); },
+                                    [&](QFileDialog& d, QLineEdit& edit) {
+                                      stillOpen = d.isVisible();
+                                      d.setDirectory(QString::fromStdString(folder.string()));
+                                      edit.setText("plano");
+                                      PressSave(d);
+                                    }}));
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(fs::path(U8(dialog.FileName())), folder / "plano.svg");
 }
