@@ -53,3 +53,29 @@ TEST(MainWindow, MinimumSizeWinsOverASmallerSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// Shows the window and lets the toolkit lay it out, as it does for a person.
+void ShowAndSettle(TCustomForm& form) {
+  form.Show();
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+}
+
+TEST(MainWindow, CardFieldsKeepTheirDesignedPlaceOnThePageShownLater) {
+  TForm_QR form(Application);
+  const int designedMargin = form.Panel6->ClientWidth() - (form.Edit3->Left() + form.Edit3->Width());
+  ShowAndSettle(form);
+  form.PageControl2->UserSelectsPage(1);
+  Application->ProcessMessages();
+  for (TEdit* edit : {form.Edit3, form.Edit4, form.Edit5, form.Edit6, form.Edit7, form.Edit8,
+                      form.Edit10, form.Edit11, form.Edit12, form.Edit13}) {
+    EXPECT_EQ(edit->Left(), 102) << edit->Name();
+    EXPECT_EQ(form.Panel6->ClientWidth() - (edit->Left() + edit->Width()), designedMargin)
+        << edit->Name();
+    EXPECT_GT(edit->Width(), 150) << edit->Name();
+  }
+  form.Close();
+}
+
+}  // namespace
