@@ -110,7 +110,8 @@ void TCustomForm::SetClientSize(int width, int height) {
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle style) {
-  if (style == bsDialog) {
+  resizable_ = style == bsSizeable || style == bsSizeToolWin;
+  if (style == bsDialog || style == bsToolWindow) {
     Widget()->setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
   }
 }
@@ -138,6 +139,8 @@ void TCustomForm::PlaceOnScreen() {
 }
 
 void TCustomForm::Show() {
+  // Fixed at the size the form has when it opens; the window manager then offers no resizing.
+  if (!resizable_) Widget()->setFixedSize(Widget()->size());
   PlaceOnScreen();
   Widget()->show();
   Widget()->raise();

@@ -5,6 +5,7 @@
 //   close box gives mrCancel;
 // - OnClose fires for the close box and for Close(); closing the main form ends the program;
 // - OnResize fires on every resize; the minimum size wins over a smaller size set from code;
+// - a form with a dialog or tool-window border keeps its size: the person cannot resize it;
 // - an exception that leaves an event handler is shown in the application's exception box
 //   (its message, the application's title, the error icon) and the program goes on, also
 //   while a form runs modally.
@@ -59,6 +60,7 @@ class TCustomForm : public TWinControl {
   TPosition position_ = poDesigned;
   bool inModal_ = false;
   bool placed_ = false;
+  bool resizable_ = true;
   class TButton* defaultButton_ = nullptr;
 };
 

@@ -1,6 +1,10 @@
 // The main window as it opens.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include "mainwindow/UPpal.h"
 #include "tests/support/ScriptedPrompter.h"
 
@@ -75,6 +79,17 @@ TEST(MainWindow, CardFieldsKeepTheirDesignedPlaceOnThePageShownLater) {
         << edit->Name();
     EXPECT_GT(edit->Width(), 150) << edit->Name();
   }
+  form.Close();
+}
+
+TEST(MainWindow, TabFromTheMemoGoesStraightToGenerar) {
+  TForm_QR form(Application);
+  ShowAndSettle(form);
+  form.Memo1->SetFocus();
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+  QApplication::sendEvent(form.Memo1->Widget(), &tab);
+  EXPECT_EQ(form.Widget()->focusWidget(), form.Button1->Widget());
+  EXPECT_EQ(form.Memo1->Text(), u"");
   form.Close();
 }
 
