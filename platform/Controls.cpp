@@ -301,11 +301,26 @@ void TWinControl::SetFocus() {
 
 bool TWinControl::Focused() const { return Widget() != nullptr && Widget()->hasFocus(); }
 
-void TWinControl::SetTabOrder(int) {}
+void TWinControl::SetTabOrder(int order) {
+  if (Parent() == nullptr) return;
+  std::vector<TWinControl*>& list = Parent()->tabOrder_;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  list.insert(list.begin() + std::clamp<std::ptrdiff_t>(order, 0, std::ssize(list)), this);
+}
+
+void TWinControl::CollectTabStops(std::vector<QWidget*>& stops) const {
+  for (const TWinControl* child : tabOrder_) {
+    QWidget* w = child->Widget();
+    if (w == nullptr || !w->isVisibleTo(w->window()) || !w->isEnabled()) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) stops.push_back(w);
+    child->CollectTabStops(stops);
+  }
+}
 
 void TWinControl::AddChild(TControl* child) {
   if (children_.empty() && ClientWidget() != nullptr) new ResizeWatcher(this, ClientWidget());
   children_.push_back(child);
+  if (auto* control = dynamic_cast<TWinControl*>(child)) tabOrder_.push_back(control);
 }
 
 void TWinControl::ClientResized() {
@@ -324,6 +339,7 @@ void TWinControl::LayOutChildren(int clientWidth, int clientHeight) {
 
 void TWinControl::RemoveChild(TControl* child) {
   children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+  tabOrder_.erase(std::remove(tabOrder_.begin(), tabOrder_.end(), child), tabOrder_.end());
 }
 
 void TWinControl::Realign() {

@@ -7,6 +7,9 @@
 //   parent is resized (the form's layout is absolute, as designed): an anchored control keeps
 //   the distances its bounds set from code had to its parent's edges, whatever sizes the parent
 //   goes through before it is first shown (a shrink below zero width is undone by growing back);
+// - Tab walks the form's controls as the VCL does: each container's controls in their tab order
+//   (the order they joined it, unless SetTabOrder moves one), a container before what it holds,
+//   skipping what cannot take the focus or cannot be seen;
 // - every event handler runs through one dispatch that hands any exception to the
 //   application's standard exception handling, so nothing unwinds through the toolkit;
 // - the user's actions (Click, typing, choosing) are public operations, so a scripted answerer
@@ -141,6 +144,7 @@ class TWinControl : public TControl {
 
   virtual void SetFocus();
   bool Focused() const;
+  // Moves the control to this place (from 0) in its parent's tab order.
   void SetTabOrder(int order);
 
   // For the layer only: where children live, and re-doing the Align layout.
@@ -153,6 +157,8 @@ class TWinControl : public TControl {
   // The client area may have changed size: the children follow it once per new size.
   void ClientResized();
   void BoundsChanged() override { ClientResized(); }
+  // The widgets that Tab visits in this control and below it, in order.
+  void CollectTabStops(std::vector<QWidget*>& stops) const;
 
  protected:
   TWinControl(TComponent* owner, QWidget* widget);
@@ -161,6 +167,7 @@ class TWinControl : public TControl {
 
  private:
   std::vector<TControl*> children_;
+  std::vector<TWinControl*> tabOrder_;
   int lastClientWidth_ = -1;
   int lastClientHeight_ = -1;
 };

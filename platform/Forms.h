@@ -51,6 +51,8 @@ class TCustomForm : public TWinControl {
   bool UserCloses();
   void FireResize();
   void PlaceOnScreen();
+  // What Tab (forward) or Shift+Tab does: the focus goes to the next or previous tab stop.
+  bool FocusNextStop(bool forward);
   void SetDefaultButton(class TButton* button) { defaultButton_ = button; }
   class TButton* DefaultButton() const { return defaultButton_; }
 

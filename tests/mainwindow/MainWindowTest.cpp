@@ -82,14 +82,28 @@ TEST(MainWindow, CardFieldsKeepTheirDesignedPlaceOnThePageShownLater) {
   form.Close();
 }
 
-TEST(MainWindow, TabFromTheMemoGoesStraightToGenerar) {
+// Presses Tab (or Shift+Tab) where the window's focus is; returns the widget focused then.
+QWidget* PressTab(TForm_QR& form, bool forward = true) {
+  QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                forward ? Qt::NoModifier : Qt::ShiftModifier, forward ? QStringLiteral("\t") : QString());
+  QApplication::sendEvent(form.Widget()->focusWidget(), &tab);
+  return form.Widget()->focusWidget();
+}
+
+TEST(MainWindow, TabWalksEachPageThenGoesToGenerar) {
   TForm_QR form(Application);
   ShowAndSettle(form);
   form.Memo1->SetFocus();
-  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
-  QApplication::sendEvent(form.Memo1->Widget(), &tab);
-  EXPECT_EQ(form.Widget()->focusWidget(), form.Button1->Widget());
+  EXPECT_EQ(PressTab(form), form.Button1->Widget());  // no tab typed, no stop on the picture
   EXPECT_EQ(form.Memo1->Text(), u"");
+
+  form.PageControl2->UserSelectsPage(1);
+  Application->ProcessMessages();
+  form.PageControl2->SetFocus();
+  EXPECT_EQ(PressTab(form), form.Edit3->Widget());
+  form.Edit13->SetFocus();
+  EXPECT_EQ(PressTab(form), form.Button1->Widget());
+  EXPECT_EQ(PressTab(form, false), form.Edit13->Widget());
   form.Close();
 }
 
