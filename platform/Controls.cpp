@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QResizeEvent>
 #include <QWidget>
 
 #include <algorithm>

@@ -62,6 +62,15 @@ expect_symbol() {
   fail "$what: the symbol reads \"$decoded\" ($(printf '%s' "$decoded" | od -An -tx1 | tr -s ' ')), expected \"$want\""
 }
 
+# Waits until no window titled REGEX is shown; WHAT says what should have closed it.
+wait_closed() {
+  local deadline=$((SECONDS + 10))
+  while find_window "$1" 0 >/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || { screenshot; fail "$2"; }
+    sleep 0.2
+  done
+}
+
 # Prints the rows (relative to TOP) of the screenshot's box LEFT,TOP,WIDTH x HEIGHT that hold
 # a dark pixel (text).
 dark_rows() {
@@ -102,13 +111,9 @@ save=$(find_window '^Elija un nombre para este conjunto de datos: $' 15) || { sc
 bounded 10 "clicking the name box" xdotool mousemove --window "$save" 100 30 click 1
 type_text "$data_set"
 keys Return
-deadline=$((SECONDS + 10))
-while find_window '^Elija un nombre' 0 >/dev/null; do
-  [ "$SECONDS" -lt "$deadline" ] || { screenshot; fail "the save dialog stays open after Return"; }
-  sleep 0.2
-done
+wait_closed '^Elija un nombre' "the save dialog stays open after Return"
 choose b v
-browse=$(find_window '^Datos$' 15) || { screenshot; fail "no browse dialog"; }
+find_window '^Datos$' 15 >/dev/null || { screenshot; fail "no browse dialog"; }
 sleep 0.3
 # From the grid: the search box, then "Eliminar", whose question names the data set.
 keys Tab
@@ -119,11 +124,7 @@ bounded 10 "focusing the question" xdotool windowfocus --sync "$question"
 keys alt+n
 sleep 0.3
 keys Tab space
-deadline=$((SECONDS + 10))
-while find_window '^Datos$' 0 >/dev/null; do
-  [ "$SECONDS" -lt "$deadline" ] || { screenshot; fail "the next Tab and Space did not reach \"Cancelar\""; }
-  sleep 0.2
-done
+wait_closed '^Datos$' "the next Tab and Space did not reach \"Cancelar\""
 
 # --- 4. The About box ----------------------------------------------------------------------------
 choose y a
@@ -145,11 +146,7 @@ sleep 0.5
 size=$(xwininfo -id "$about" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }')
 [ "$size" = 385x254 ] || fail "the About box was resized to $size"
 keys Return
-deadline=$((SECONDS + 10))
-while find_window '^Acerca de' 0 >/dev/null; do
-  [ "$SECONDS" -lt "$deadline" ] || { screenshot; fail "Return did not close the About box"; }
-  sleep 0.2
-done
+wait_closed '^Acerca de' "Return did not close the About box"
 
 # --- 5. Alt+A, "s" for "Salir", "No" to the question ------------------------------------------
 choose a s
