@@ -3,10 +3,27 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabWidget>
 #include <QWidget>
 
 #include "platform/QtBridge.h"
+
+namespace {
+
+// A tab widget that tells where its pages go before it is first shown (Qt's own layout waits
+// until then), by the same measure it uses itself.
+class PageWidget : public QTabWidget {
+ public:
+  QRect PageStackRect() const {
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this);
+  }
+};
+
+}  // namespace
 
 // ---- TTabSheet ----
 
@@ -30,7 +47,7 @@ void TTabSheet::ApplyText() {
 
 // ---- TPageControl ----
 
-TPageControl::TPageControl(TComponent* owner) : TWinControl(owner, new QTabWidget) {
+TPageControl::TPageControl(TComponent* owner) : TWinControl(owner, new PageWidget) {
   auto* tabs = static_cast<QTabWidget*>(Widget());
   QObject::connect(tabs, &QTabWidget::currentChanged, [this](int index) {
     activeIndex_ = index;
@@ -48,12 +65,29 @@ void TPageControl::AddPage(TTabSheet* sheet) {
   pages_.push_back(sheet);
   tabs->addTab(sheet->Widget(), ToQ(sheet->Caption()));
   activeIndex_ = tabs->currentIndex();
+  LayOutPages();
 }
 
 void TPageControl::RenamePage(TTabSheet* sheet) {
   auto* tabs = static_cast<QTabWidget*>(Widget());
   int index = tabs->indexOf(sheet->Widget());
   if (index >= 0) tabs->setTabText(index, ToQ(sheet->Caption()));
+  LayOutPages();  // the tabs' height may have changed
+}
+
+void TPageControl::LayOutChildren(int, int) { LayOutPages(); }
+
+void TPageControl::LayOutPages() {
+  auto* tabs = static_cast<PageWidget*>(Widget());
+  if (tabs == nullptr || pages_.empty() || pages_[0]->Widget() == nullptr) return;
+  QWidget* stack = pages_[0]->Widget()->parentWidget();
+  if (stack == nullptr) return;
+  stack->setGeometry(tabs->PageStackRect());
+  for (TTabSheet* page : pages_) {
+    if (page->Widget() == nullptr) continue;
+    page->Widget()->setGeometry(0, 0, stack->width(), stack->height());
+    page->BoundsChanged();
+  }
 }
 
 void TPageControl::SetActivePageIndex(int index) {

@@ -154,6 +154,8 @@ TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner, new ScrollArea) {
   auto* area = static_cast<ScrollArea*>(Widget());
   area->owner = this;
   area->setWidgetResizable(false);
+  // As the VCL's scroll box: no stop for Tab, nor focus from a click.
+  area->setFocusPolicy(Qt::NoFocus);
   auto* content = new QWidget;
   content->setAutoFillBackground(false);
   area->setWidget(content);

@@ -3,7 +3,7 @@
 // Behaviours reproduced from the VCL:
 // - a panel paints its Color and, unless told otherwise, its Caption centred;
 // - an AutoSize image takes the size of its picture whenever the picture changes;
-// - a scroll box scrolls over its children's extent.
+// - a scroll box scrolls over its children's extent and takes no focus (no Tab stop).
 #pragma once
 
 #include "platform/Controls.h"

@@ -41,6 +41,9 @@ class FormWidget : public QWidget {
     QWidget::resizeEvent(event);
     if (form != nullptr) form->FireResize();
   }
+  bool focusNextPrevChild(bool next) override {
+    return form != nullptr ? form->FocusNextStop(next) : QWidget::focusNextPrevChild(next);
+  }
   void keyPressEvent(QKeyEvent* event) override {
     if (form != nullptr && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         form->DefaultButton() != nullptr) {
@@ -111,7 +114,8 @@ void TCustomForm::SetClientSize(int width, int height) {
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle style) {
-  if (style == bsDialog) {
+  resizable_ = style == bsSizeable || style == bsSizeToolWin;
+  if (style == bsDialog || style == bsToolWindow) {
     Widget()->setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
   }
 }
@@ -138,7 +142,27 @@ void TCustomForm::PlaceOnScreen() {
               area.y() + (area.height() - size.height()) / 2);
 }
 
+bool TCustomForm::FocusNextStop(bool forward) {
+  std::vector<QWidget*> stops;
+  CollectTabStops(stops);
+  if (stops.empty()) return false;
+  // The stop that holds the focus: the innermost one, which comes last of those holding it.
+  QWidget* focus = Widget()->focusWidget();
+  std::ptrdiff_t current = -1;
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    if (focus != nullptr && (stops[i] == focus || stops[i]->isAncestorOf(focus))) current = static_cast<std::ptrdiff_t>(i);
+  }
+  const auto count = std::ssize(stops);
+  std::ptrdiff_t next = current < 0 ? (forward ? 0 : count - 1)
+                                    : (current + (forward ? 1 : count - 1)) % count;
+  stops[static_cast<std::size_t>(next)]->setFocus(forward ? Qt::TabFocusReason
+                                                          : Qt::BacktabFocusReason);
+  return true;
+}
+
 void TCustomForm::Show() {
+  // Fixed at the size the form has when it opens; the window manager then offers no resizing.
+  if (!resizable_) Widget()->setFixedSize(Widget()->size());
   PlaceOnScreen();
   Widget()->show();
   Widget()->raise();
