@@ -116,7 +116,12 @@ void TCustomForm::SetClientSize(int width, int height) {
 void TCustomForm::SetBorderStyle(TFormBorderStyle style) {
   resizable_ = style == bsSizeable || style == bsSizeToolWin;
   if (style == bsDialog || style == bsToolWindow) {
-    Widget()->setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+    // Qt passes the wanted buttons to the window manager only when the flags are customised;
+    // a dialog border has a title and a close box, nothing to minimise or maximise.
+    QWidget* frame = Widget();
+    frame->setWindowFlags((frame->windowFlags() & ~Qt::WindowMinMaxButtonsHint) |
+                          Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
   }
 }
 
