@@ -250,19 +250,36 @@ TEST_F(BrowseDialog, AFailedListingIsShownAndTheDialogStillOpens) {
   EXPECT_EQ(OpenConnections(), 0);
 }
 
-TEST_F(BrowseDialog, ASearchTextThatCannotBeConvertedIsShownByTheSearchBox) {
-  MakeDatabase();
-  StoreNames({"uno"});
-  TFLeerSQLite dialog(Application);
-  FindByName<TEdit>(dialog, "Edit1")->UserTypes(UnicodeString(u"a") + char16_t(0xD800));
-  ASSERT_EQ(prompter.boxes.size(), 1u);
-  EXPECT_EQ(prompter.boxes[0].kind, BoxKind::MessageBox);
-  EXPECT_EQ(prompter.boxes[0].owner, dialog.Handle());
-  EXPECT_EQ(prompter.boxes[0].text, u"bad conversion");
-  EXPECT_EQ(prompter.boxes[0].caption, u"Error");
-  EXPECT_EQ(prompter.boxes[0].flags, MB_OK | MB_ICONERROR);
-  EXPECT_TRUE(Listed(dialog).empty());
-  EXPECT_EQ(OpenConnections(), 0);
+// A search that cannot run is shown by the search box; a file deleted meanwhile stays deleted.
+TEST_F(BrowseDialog, AFailedSearchIsShownByTheSearchBox) {
+  struct Case {
+    UnicodeString typed;
+    bool removeFile;
+    UnicodeString message;
+  };
+  const Case cases[] = {
+      {UnicodeString(u"a") + char16_t(0xD800), false, u"bad conversion"},
+      {u"u", true, u"unable to open database file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.message));
+    std::filesystem::remove_all(DbFile().parent_path());
+    MakeDatabase();
+    StoreNames({"uno"});
+    prompter.boxes.clear();
+    TFLeerSQLite dialog(Application);
+    if (c.removeFile) std::filesystem::remove(DbFile());
+    FindByName<TEdit>(dialog, "Edit1")->UserTypes(c.typed);
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].kind, BoxKind::MessageBox);
+    EXPECT_EQ(prompter.boxes[0].owner, dialog.Handle());
+    EXPECT_EQ(prompter.boxes[0].text, c.message);
+    EXPECT_EQ(prompter.boxes[0].caption, u"Error");
+    EXPECT_EQ(prompter.boxes[0].flags, MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(Listed(dialog).empty());
+    EXPECT_EQ(OpenConnections(), 0);
+    EXPECT_EQ(std::filesystem::exists(DbFile()), !c.removeFile);
+  }
 }
 
 TEST_F(BrowseDialog, ADoubleClickChoosesTheRow) {

@@ -296,16 +296,13 @@ TEST_F(SaveDataSetTest, LockedDatabaseWarnsAndLosesNothing) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"Casa", "Nuevo"}));
 }
 
-TEST_F(SaveDataSetTest, FileWithoutTheTableShowsSqlitesMessage) {
+TEST_F(SaveDataSetTest, FileWithoutAnyTableGetsItAtTheNextSave) {
   GenerateFreeText(u"Hola");
   { TFGuardarSQLite provisioning(nullptr); }
   Exec("DROP TABLE DATOS_SIMBOLO");
   Save(u"Nombre");
-  ExpectOneBox(u"no such table: DATOS_SIMBOLO", u"Error", MB_OK | MB_ICONERROR, dialogHandle);
-  sqlite3* db = Open();
-  EXPECT_EQ(sqlite3_exec(db, "SELECT * FROM DATOS_SIMBOLO", nullptr, nullptr, nullptr),
-            SQLITE_ERROR);
-  sqlite3_close(db);
+  EXPECT_TRUE(prompter.boxes.empty());
+  EXPECT_EQ(Names(), std::vector<std::string>{"Nombre"});
 }
 
 TEST_F(SaveDataSetTest, NameThatIsNotUtf16ShowsTheConversionFailure) {

@@ -144,7 +144,7 @@ TEST(Layer, FileAttributesAndFolderCreation) {
 
 TEST(Layer, DataFolderFollowsXdgDataHomeThenHome) {
   std::string saved = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
-  WCHAR path[MAX_PATH];
+  WCHAR path[MAX_SYSTEM_PATH];
   setenv("XDG_DATA_HOME", "/data/home/", 1);
   ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
   EXPECT_EQ(UnicodeString(path), u"/data/home");
