@@ -240,6 +240,8 @@ int TFLeerSQLite::RunListing(const char* sql, const std::string* pattern) {
   if (result == SQLITE_OK) {
     const char* texts[kColumns];
     while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+      // Asked before the text is read, which turns a BLOB into a text.
+      const bool blob = sqlite3_column_type(statement, 0) == SQLITE_BLOB;
       for (int i = 0; i < kColumns; ++i) {
         texts[i] = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
       }
@@ -250,7 +252,7 @@ int TFLeerSQLite::RunListing(const char* sql, const std::string* pattern) {
       // The row handler sees the name up to its first NUL; the record and the delete keep
       // every byte, and whether it is a BLOB.
       StoredName& name = FStoredNames.back();
-      name.blob = sqlite3_column_type(statement, 0) == SQLITE_BLOB;
+      name.blob = blob;
       const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, 0));
       if (size != name.bytes.size()) {
         name.bytes.assign(texts[0], size);
