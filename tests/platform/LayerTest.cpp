@@ -238,6 +238,10 @@ TEST(Layer, DateAndTimeTextsRoundTheDay) {
   EXPECT_NE(TimeToStr(45000.5).find(u"12"), UnicodeString::npos);
   EXPECT_EQ(TimeToStr(45000.5).find_first_of(u"()[]"), UnicodeString::npos);  // no time zone
   EXPECT_EQ(DateTimeToStr(45000.5), DateToStr(45000.5) + u" " + TimeToStr(45000.5));
+  // Before the epoch the time is the fraction's distance from midnight: -1.25 is 6:00.
+  EXPECT_NE(TimeToStr(0.25).find(u"6"), UnicodeString::npos);
+  EXPECT_EQ(TimeToStr(-1.25), TimeToStr(0.25));
+  EXPECT_EQ(DateToStr(-1.25), DateToStr(-1));
 }
 
 }  // namespace
