@@ -246,8 +246,10 @@ std::string UnicodeToSystemNarrow(const UnicodeString& text) {
   return bytes;
 }
 
-bool ForceDirectories(const UnicodeString& dir) {
-  std::string path = UnicodeToSystemNarrow(dir);
+namespace {
+
+// Makes the folder of these bytes and every missing one above it.
+bool MakeFolders(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (path.empty()) return false;
   struct stat info {};
@@ -257,15 +259,17 @@ bool ForceDirectories(const UnicodeString& dir) {
     return false;
   }
   std::size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) {
-    if (!ForceDirectories(NarrowToUnicode(path.substr(0, slash)))) return false;
-  }
+  if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash))) return false;
   if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
     SetLastError(static_cast<DWORD>(errno));
     return false;
   }
   return true;
 }
+
+}  // namespace
+
+bool ForceDirectories(const UnicodeString& dir) { return MakeFolders(UnicodeToSystemNarrow(dir)); }
 
 TDateTime Now() {
   QDateTime now = QDateTime::currentDateTime();
