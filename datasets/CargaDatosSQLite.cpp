@@ -119,10 +119,11 @@ TDatosSimbolo TakeRecord(std::vector<TDatosSimbolo>& spare) {
 
 // A column's UTF-8 text of n bytes into out, reusing its storage: well-formed UTF-8 is decoded
 // here, ASCII a word at a time; anything else is left to the layer's UTF8ToUnicodeString,
-// whose result it then is.
-void ColumnText(const char* text, std::size_t n, UnicodeString& out) {
+// whose result it then is. True when the text was well-formed, so that its UTF-8 gives these
+// bytes back.
+bool ColumnText(const char* text, std::size_t n, UnicodeString& out) {
   out.clear();
-  if (text == nullptr) return;
+  if (text == nullptr) return true;
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* const end = p + n;
   out.resize(n);
@@ -163,14 +164,15 @@ void ColumnText(const char* text, std::size_t n, UnicodeString& out) {
       p += 4;
     } else {
       out = UTF8ToUnicodeString(text, n);
-      return;
+      return false;
     }
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
+  return true;
 }
 
-void ColumnText(const char* text, UnicodeString& out) {
-  ColumnText(text, text != nullptr ? std::strlen(text) : 0, out);
+bool ColumnText(const char* text, UnicodeString& out) {
+  return ColumnText(text, text != nullptr ? std::strlen(text) : 0, out);
 }
 
 void ShowErrorBox(TFLeerSQLite* dialog, const UnicodeString& text) {
@@ -251,11 +253,9 @@ int TFLeerSQLite::RunListing(const char* sql, const std::string* pattern) {
       }
       // The row handler sees the name up to its first NUL; the record and the delete keep
       // every byte, and whether it is a BLOB.
-      StoredName& name = FStoredNames.back();
-      name.blob = blob;
       const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, 0));
-      if (size != name.bytes.size()) {
-        name.bytes.assign(texts[0], size);
+      if (blob || (texts[0] != nullptr && size != std::strlen(texts[0]))) {
+        FStoredNames.back() = {std::string(texts[0], size), blob};
         ColumnText(texts[0], size, Registros.back().Nombre);
       }
     }
@@ -391,8 +391,12 @@ int FillGridRow(void* context, int columns, char** values, char** /*names*/) {
         // The cells' texts are made when first read (most rows of a long listing are never
         // shown): the name and the content are those of the row's record.
         case 0:
-          ColumnText(text, record.Nombre);
-          dialog->FStoredNames.push_back({text != nullptr ? text : "", false});
+          // A name that its UTF-8 gives back keeps no bytes of its own (most do).
+          if (ColumnText(text, record.Nombre)) {
+            dialog->FStoredNames.emplace_back();
+          } else {
+            dialog->FStoredNames.push_back({text, false});
+          }
           grid->SetCellsDeferred(0, row, MakeRecordText<&TDatosSimbolo::Nombre>, dialog,
                                  static_cast<double>(row - 1));
           break;
@@ -464,8 +468,9 @@ void TFLeerSQLite::Button1Click(TObject* /*Sender*/) {
   try {
     // The name exactly as the row held it: its text may not give those bytes back (a NUL,
     // bytes that are not UTF-8, a BLOB).
-    const StoredName stored = static_cast<std::size_t>(row - 1) < FStoredNames.size()
-                                  ? FStoredNames[static_cast<std::size_t>(row - 1)]
+    const auto index = static_cast<std::size_t>(row - 1);
+    const StoredName stored = index < FStoredNames.size() && !FStoredNames[index].Empty()
+                                  ? FStoredNames[index]
                                   : StoredName{WideToUtf8(name), false};
     TConexionSQLite connection(FDBPath, &FDB, TConexionSQLite::kExistingFile);
     int removed = 0;

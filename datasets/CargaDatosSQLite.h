@@ -69,6 +69,7 @@ class TFLeerSQLite : public TForm {
   struct StoredName {
     std::string bytes;
     bool blob = false;
+    bool Empty() const { return bytes.empty() && !blob; }
   };
 
  private:
@@ -79,7 +80,8 @@ class TFLeerSQLite : public TForm {
   // each row to FillGridRow; SQLITE_OK, the failing result code, or SQLITE_ABORT when a row
   // could not be listed. The statement is finalized on every way out.
   int RunListing(const char* sql, const std::string* pattern);
-  // Element r-1 is the name of grid row r as stored, for the delete.
+  // Element r-1 is the name of grid row r as stored, for the delete; empty where the UTF-8 of
+  // the listed name gives its bytes back.
   std::vector<StoredName> FStoredNames;
   // A failure caught inside the row handler, raised again once SQLite has returned.
   std::exception_ptr FRowFailure;
