@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -82,20 +83,23 @@ void TPageControl::UserSelectsPage(int index) {
 
 // ---- TStatusBar ----
 
-TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner, new QLabel) {
-  auto* label = static_cast<QLabel*>(Widget());
-  label->setTextFormat(Qt::PlainText);
-  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  label->setContentsMargins(4, 0, 4, 0);
+// A real status bar (so assistive technology announces it as one) holding the line as a label.
+TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner, new QStatusBar) {
+  auto* bar = static_cast<QStatusBar*>(Widget());
+  line_ = new QLabel(bar);
+  line_->setTextFormat(Qt::PlainText);
+  line_->setContentsMargins(4, 0, 4, 0);
+  bar->addWidget(line_, 1);
 }
 
 void TStatusBar::SetSimpleText(const UnicodeString& text) {
   simpleText_ = text;
-  auto* label = static_cast<QLabel*>(Widget());
-  if (label == nullptr) return;
+  if (Widget() == nullptr) return;
   // A leading tab centres the text, as the system's status bar does.
   bool centred = !text.empty() && text[0] == u'\t';
-  label->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-  label->setText(ToQ(centred ? text.substr(1) : text));
-  label->setAccessibleName(label->text());
+  line_->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+  line_->setText(ToQ(centred ? text.substr(1) : text));
+  // The bar's name is what a screen reader reads out; setting it tells the reader it changed.
+  Widget()->setAccessibleName(line_->text());
+  line_->setAccessibleName(line_->text());
 }

@@ -3,7 +3,8 @@
 // Behaviours reproduced from the VCL:
 // - setting ActivePageIndex from code fires no OnChange; the user's choice of a tab does;
 // - an ActivePageIndex outside the pages leaves no page active (ActivePageIndex reads -1);
-// - a status bar's SimpleText that starts with a tab is shown centred.
+// - a status bar's SimpleText that starts with a tab is shown centred; assistive technology
+//   sees a status bar whose name is that text.
 #pragma once
 
 #include <vector>
@@ -60,4 +61,5 @@ class TStatusBar : public TWinControl {
  private:
   bool simplePanel_ = false;
   UnicodeString simpleText_;
+  class QLabel* line_;
 };

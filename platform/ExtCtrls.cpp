@@ -96,6 +96,11 @@ void TPanel::SetShowCaption(bool show) {
   }
 }
 
+bool TPanel::ShowCaption() const {
+  auto* panel = static_cast<PanelWidget*>(Widget());
+  return panel != nullptr && panel->showCaption;
+}
+
 void TPanel::SetBevelNone() {
   if (auto* panel = static_cast<PanelWidget*>(Widget())) panel->setFrameStyle(QFrame::NoFrame);
 }

@@ -14,6 +14,7 @@ class TPanel : public TWinControl {
  public:
   explicit TPanel(TComponent* owner);
   void SetShowCaption(bool show);
+  bool ShowCaption() const;
   void SetBevelNone();
   void SetColor(TColor color) override;
   void SetFont(const TFont& font) override;

@@ -14,6 +14,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/Desktop.h"
 #include "platform/Internal.h"
 #include "platform/Menus.h"
 #include "platform/Prompter.h"
@@ -199,9 +200,17 @@ TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
   if (QApplication::instance() != nullptr) return;
-  new QApplication(argcStore, argvStore);
+  auto* application = new QApplication(argcStore, argvStore);
   QApplication::setQuitOnLastWindowClosed(false);
+  PrepareDesktop(*application);
   QGuiApplication::setDesktopFileName(QStringLiteral("pixmarko"));
+}
+
+void TApplication::Shutdown() {
+  mainForm_ = nullptr;
+  DestroyComponents();
+  // Qt hands what the program left on the clipboard to the desktop's clipboard manager here.
+  delete QApplication::instance();
 }
 
 void TApplication::SetTitle(const UnicodeString& title) { title_ = title; }

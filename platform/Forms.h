@@ -5,6 +5,7 @@
 //   close box gives mrCancel;
 // - OnClose fires for the close box and for Close(); closing the main form ends the program;
 // - OnResize fires on every resize; the minimum size wins over a smaller size set from code;
+// - at the end of the run the application destroys its forms, then itself;
 // - an exception that leaves an event handler is shown in the application's exception box
 //   (its message, the application's title, the error icon) and the program goes on, also
 //   while a form runs modally.
@@ -85,6 +86,10 @@ class TApplication : public TComponent {
   void Run();
   void Terminate();
   void ProcessMessages();
+  // What the VCL does once the program's entry point has returned: destroys every form the
+  // application owns (their destructors run), then the toolkit's application object, which
+  // hands a copied picture to the desktop's clipboard manager. Nothing of the layer works after.
+  void Shutdown();
 
   // The exception box: the message, the title as caption, the error icon.
   void ShowException(const Exception& exception);

@@ -1,18 +1,20 @@
 #include "platform/Graphics.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/FileReplace.h"
 #include "platform/Heap.h"
 #include "platform/QtBridge.h"
 #include "platform/Windows.h"
@@ -60,24 +62,19 @@ void WriteLE32(std::uint8_t* p, std::uint32_t v) {
   p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
-// Writes the whole file or nothing; a failure names the file and the system's reason.
-void SaveWhole(const UnicodeString& fileName, const std::function<bool(QSaveFile&)>& write) {
-  QSaveFile file(ToQ(fileName));
-  bool ok = file.open(QIODevice::WriteOnly) && write(file);
-  // Qt's commit renames the file into place even when its last flush failed (a full disk, the
-  // file-size limit), and the PNG writer does not look at its writes: only an explicit flush
-  // tells whether every byte arrived.
-  if (ok) ok = file.flush() && file.error() == QFileDevice::NoError;
-  QString reason = file.errorString();  // the system's reason; cancelling would replace it
-  if (ok) {
-    ok = file.commit();
-    reason = file.errorString();
-  } else {
-    file.cancelWriting();
-  }
-  if (!ok) {
-    throw Exception(u"No se pudo escribir el archivo \"" + fileName + u"\".\n" + FromQ(reason));
-  }
+// Puts the finished bytes under the chosen name; a failure names the file and the system's reason.
+void SaveBytes(const UnicodeString& fileName, const char* data, std::size_t size) {
+  const int error = ReplaceFileContents(UnicodeToSystemNarrow(fileName), data, size);
+  if (error != 0) throw Exception(CannotWriteFileMessage(fileName, error));
+}
+
+// The file is made whole in memory first, so that nothing on disk is touched until it is.
+void SaveWhole(const UnicodeString& fileName, const std::function<bool(QIODevice&)>& write) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  // Writing into memory fails only for want of memory.
+  if (!write(buffer)) throw Exception(CannotWriteFileMessage(fileName, ENOMEM));
+  SaveBytes(fileName, buffer.data().constData(), static_cast<std::size_t>(buffer.data().size()));
 }
 
 QImage ViewOf(const TBitmap& bitmap) {
@@ -413,17 +410,7 @@ void TBitmap::SaveToFile(const UnicodeString& fileName) {
       dst[3 * x + 2] = static_cast<std::uint8_t>(src[x] >> 16);
     }
   }
-  SaveWhole(fileName, [&](QSaveFile& out) {
-    // A short write is no error by itself; writing on until one fails gives the system's reason.
-    const char* at = reinterpret_cast<const char*>(file.data());
-    for (qint64 left = static_cast<qint64>(file.size()); left > 0;) {
-      const qint64 written = out.write(at, left);
-      if (written <= 0) return false;
-      at += written;
-      left -= written;
-    }
-    return true;
-  });
+  SaveBytes(fileName, reinterpret_cast<const char*>(file.data()), file.size());
 }
 
 // ---- TPngImage ----
@@ -487,7 +474,7 @@ void TPngImage::SaveToFile(const UnicodeString& fileName) {
   } else {
     image = ViewOf(copy_).copy();
   }
-  SaveWhole(fileName, [&](QSaveFile& out) {
+  SaveWhole(fileName, [&](QIODevice& out) {
     QImageWriter writer(&out, "png");
     // zlib's level 4: as small as its default level for these pictures, in a fraction of
     // the time (the default searches long matches that repeated rows do not need).
