@@ -104,7 +104,10 @@ TEST_F(StoredNames, EliminarDeletesExactlyTheChosenRow) {
       QAccessibleInterface* table =
           QAccessible::queryAccessibleInterface(dialog.StringGrid1->Widget());
       ASSERT_TRUE(table != nullptr && table->tableInterface() != nullptr);
-      ASSERT_TRUE(table->tableInterface()->selectRow(row - 1));
+      const bool selected = table->tableInterface()->selectRow(row - 1);
+      // Without a screen reader the interface outlives its widget: dropped before the dialog.
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(table));
+      ASSERT_TRUE(selected);
       ASSERT_EQ(dialog.StringGrid1->Row(), row);
       prompter.QueueAnswer(IDYES);
       dialog.Button1->Click();

@@ -71,7 +71,10 @@ TEST_F(GridHighlight, RowIsTheHighlightedRowHoweverItWasChosen) {
   QAccessibleInterface* table = QAccessible::queryAccessibleInterface(Table());
   ASSERT_NE(table, nullptr);
   ASSERT_NE(table->tableInterface(), nullptr);
-  ASSERT_TRUE(table->tableInterface()->selectRow(3));  // the fourth grid row, below the header
+  const bool selected = table->tableInterface()->selectRow(3);  // the fourth grid row
+  // Without a screen reader the interface outlives its widget: dropped before the grid.
+  QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(table));
+  ASSERT_TRUE(selected);
   EXPECT_EQ(grid->Row(), 4);
   EXPECT_EQ(Highlighted(), std::vector<int>{4});
 
