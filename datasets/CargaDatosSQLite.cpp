@@ -27,23 +27,26 @@ const char* const kDeleteByName = "DELETE FROM DATOS_SIMBOLO WHERE NOMBRE = ?";
 constexpr int kColumns = 9;
 
 const UnicodeString kEmpty;
+const UnicodeString kNothingDeleted =
+    u"No se eliminó ningún registro: el nombre ya no está en la base de datos.";
 const UnicodeString kTextoLibre = u"Texto libre";
 const UnicodeString kTarjeta = u"Tarjeta de visita";
 
-// The dates the run-time library can show (years 100 to 9999); the conversion beyond them is
-// not defined, so such a moment gets an empty date cell.
-constexpr TDateTime kMinShownDate = -657434.0;
+// The dates the run-time library can show end with the year 9999; a later moment gets an
+// empty date cell.
 constexpr TDateTime kMaxShownDate = 2958466.0;
 
-// StrToIntDef over a column text. The bytes are widened one by one: only ASCII digits, signs,
-// blanks and hex letters make a valid integer, so the result is that of the UTF-8 text. The
-// scratch text is reused from row to row.
-int ColumnInt(const char* text, int fallback, UnicodeString& scratch) {
-  scratch.clear();
-  if (text != nullptr) {
-    for (const char* p = text; *p != '\0'; ++p) scratch.push_back(static_cast<unsigned char>(*p));
-  }
-  return StrToIntDef(scratch, fallback);
+// A column's integer: the whole text a 32-bit signed decimal integer (leading blanks and a sign
+// allowed, as the run-time library reads one), else the column's default. Hexadecimal
+// spellings ("$FF", "0x2") are no integers here: SQLite writes every integer in decimal.
+int ColumnInt(const char* text, int fallback) {
+  if (text == nullptr) return fallback;
+  while (*text == ' ') ++text;
+  if (*text == '+' && text[1] != '-') ++text;
+  const char* end = text + std::strlen(text);
+  int value = 0;
+  auto [stop, error] = std::from_chars(text, end, value);
+  return error == std::errc() && stop == end ? value : fallback;
 }
 
 // FECHA's text as SQLite writes a number: a point as decimal separator whatever the locale.
@@ -57,18 +60,19 @@ std::optional<TDateTime> ColumnMoment(const char* text) {
   return value;
 }
 
-// The date text of a moment into out: a value below 1 the time alone, a whole value the date
-// alone, any other the date, a blank and the time (which is what DateTimeToStr gives). Each
-// day's date text is made once and kept in days, as a listing meets the same days again and
-// again.
+// The date text of a moment into out: a value below 1 the time alone (as the run-time
+// library counts it, the fraction's distance from midnight: -1.25 is 6:00:00), a whole value
+// the date alone, any other the date, a blank and the time (which is what DateTimeToStr
+// gives). Each day's date text is made once and kept in days, as a listing meets the same days
+// again and again.
 void MomentText(TDateTime value, std::unordered_map<std::int64_t, UnicodeString>& days,
                 UnicodeString& out) {
   out.clear();
-  if (value < kMinShownDate || value >= kMaxShownDate) return;
   if (value < 1) {
-    out = TimeToStr(value);
+    out = TimeToStr(value);  // empty for a moment too far to count
     return;
   }
+  if (value >= kMaxShownDate) return;
   const double day = std::floor(value);
   const auto key = static_cast<std::int64_t>(day);
   auto found = days.find(key);
@@ -113,19 +117,15 @@ TDatosSimbolo TakeRecord(std::vector<TDatosSimbolo>& spare) {
   return record;
 }
 
-// A column's UTF-8 text into out, reusing its storage: well-formed UTF-8 is decoded here, ASCII
-// a word at a time; anything else (and a leading byte-order mark) is left to the layer's
-// UTF8ToUnicodeString, whose result it then is.
-void ColumnText(const char* text, UnicodeString& out) {
+// A column's UTF-8 text of n bytes into out, reusing its storage: well-formed UTF-8 is decoded
+// here, ASCII a word at a time; anything else is left to the layer's UTF8ToUnicodeString,
+// whose result it then is. True when the text was well-formed, so that its UTF-8 gives these
+// bytes back.
+bool ColumnText(const char* text, std::size_t n, UnicodeString& out) {
   out.clear();
-  if (text == nullptr) return;
+  if (text == nullptr) return true;
   const auto* p = reinterpret_cast<const unsigned char*>(text);
-  const std::size_t n = std::strlen(text);
   const unsigned char* const end = p + n;
-  if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
-    out = UTF8ToUnicodeString(text);
-    return;
-  }
   out.resize(n);
   char16_t* to = out.data();
   auto continuation = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
@@ -163,11 +163,16 @@ void ColumnText(const char* text, UnicodeString& out) {
       *to++ = static_cast<char16_t>(0xDC00 + (u & 0x3FF));
       p += 4;
     } else {
-      out = UTF8ToUnicodeString(text);
-      return;
+      out = UTF8ToUnicodeString(text, n);
+      return false;
     }
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
+  return true;
+}
+
+bool ColumnText(const char* text, UnicodeString& out) {
+  return ColumnText(text, text != nullptr ? std::strlen(text) : 0, out);
 }
 
 void ShowErrorBox(TFLeerSQLite* dialog, const UnicodeString& text) {
@@ -205,24 +210,53 @@ std::size_t StoredCount(sqlite3* db) {
   return count;
 }
 
-// Steps the search and hands each row to FillGridRow; the statement is finalized on every way
-// out. Returns SQLITE_OK, the failing result code, or SQLITE_ABORT when a row could not be listed.
-int RunSearch(sqlite3* db, const std::string& pattern, TFLeerSQLite* dialog) {
+// Binds a name exactly as it was stored: its bytes, as a text or as a BLOB.
+int BindStoredName(sqlite3_stmt* statement, int index, const TFLeerSQLite::StoredName& name) {
+  const int size = static_cast<int>(name.bytes.size());
+  return name.blob ? sqlite3_bind_blob(statement, index, name.bytes.data(), size, SQLITE_STATIC)
+                   : sqlite3_bind_text(statement, index, name.bytes.data(), size, SQLITE_STATIC);
+}
+
+// Deletes the row whose NOMBRE is exactly this stored value. SQLITE_DONE on success, with the
+// number of rows removed in removed, else the first failing result code. The statement is
+// always finalized.
+int DeleteByName(sqlite3* db, const TFLeerSQLite::StoredName& name, int& removed) {
   sqlite3_stmt* statement = nullptr;
-  int result = sqlite3_prepare_v2(db, kSearch, -1, &statement, nullptr);
-  if (result == SQLITE_OK) {
-    result = sqlite3_bind_text(statement, 1, pattern.data(), static_cast<int>(pattern.size()),
+  int result = sqlite3_prepare_v2(db, kDeleteByName, -1, &statement, nullptr);
+  if (result == SQLITE_OK) result = BindStoredName(statement, 1, name);
+  if (result == SQLITE_OK) result = sqlite3_step(statement);
+  removed = result == SQLITE_DONE ? sqlite3_changes(db) : 0;
+  sqlite3_finalize(statement);
+  return result;
+}
+
+}  // namespace
+
+int TFLeerSQLite::RunListing(const char* sql, const std::string* pattern) {
+  sqlite3_stmt* statement = nullptr;
+  int result = sqlite3_prepare_v2(FDB, sql, -1, &statement, nullptr);
+  if (result == SQLITE_OK && pattern != nullptr) {
+    result = sqlite3_bind_text(statement, 1, pattern->data(), static_cast<int>(pattern->size()),
                                SQLITE_STATIC);
   }
   if (result == SQLITE_OK) {
     const char* texts[kColumns];
     while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+      // Asked before the text is read, which turns a BLOB into a text.
+      const bool blob = sqlite3_column_type(statement, 0) == SQLITE_BLOB;
       for (int i = 0; i < kColumns; ++i) {
         texts[i] = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
       }
-      if (FillGridRow(dialog, kColumns, const_cast<char**>(texts), nullptr) != 0) {
+      if (FillGridRow(this, kColumns, const_cast<char**>(texts), nullptr) != 0) {
         result = SQLITE_ABORT;
         break;
+      }
+      // The row handler sees the name up to its first NUL; the record and the delete keep
+      // every byte, and whether it is a BLOB.
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, 0));
+      if (blob || (texts[0] != nullptr && size != std::strlen(texts[0]))) {
+        FStoredNames.back() = {std::string(texts[0], size), blob};
+        ColumnText(texts[0], size, Registros.back().Nombre);
       }
     }
     if (result == SQLITE_DONE) result = SQLITE_OK;
@@ -230,22 +264,6 @@ int RunSearch(sqlite3* db, const std::string& pattern, TFLeerSQLite* dialog) {
   sqlite3_finalize(statement);
   return result;
 }
-
-// Deletes the row whose NOMBRE has exactly these bytes. SQLITE_DONE on success (also when no
-// row matched), else the first failing result code. The statement is always finalized.
-int DeleteByName(sqlite3* db, const std::string& name) {
-  sqlite3_stmt* statement = nullptr;
-  int result = sqlite3_prepare_v2(db, kDeleteByName, -1, &statement, nullptr);
-  if (result == SQLITE_OK) {
-    result = sqlite3_bind_text(statement, 1, name.data(), static_cast<int>(name.size()),
-                               SQLITE_STATIC);
-  }
-  if (result == SQLITE_OK) result = sqlite3_step(statement);
-  sqlite3_finalize(statement);
-  return result;
-}
-
-}  // namespace
 
 TFLeerSQLite::TFLeerSQLite(TComponent* owner) : TForm(owner) {
   SetName("FLeerSQLite");
@@ -292,7 +310,8 @@ TFLeerSQLite::TFLeerSQLite(TComponent* owner) : TForm(owner) {
 
   const UnicodeString path = DatabasePath();
   if (!DatabaseFilePresent(path)) throw std::string("Aún no hay datos guardados.");
-  FDBPath = WideToUtf8(path);
+  // The folder's bytes as the system gave them (the same as UTF-8 for a folder that is UTF-8).
+  FDBPath = UnicodeToSystemNarrow(path);
   const char16_t* headers[] = {u"Nombre", u"Tipo", u"Contenido.", u"Fecha"};
   for (int c = 0; c < 4; ++c) StringGrid1->SetCells(c, 0, headers[c]);
   LoadAll();
@@ -320,6 +339,7 @@ void TFLeerSQLite::StartListing() {
   // The records lend their text storage to the next listing's; the list keeps its own storage.
   for (TDatosSimbolo& record : Registros) FSpareRecords.push_back(std::move(record));
   Registros.clear();
+  FStoredNames.clear();
   FNextRow = 1;
   FRowFailure = nullptr;
 }
@@ -328,11 +348,13 @@ void TFLeerSQLite::LoadAll() {
   StartListing();
   int result;
   {
-    TConexionSQLite connection(FDBPath, &FDB);
+    // Listing never makes a database: a file deleted meanwhile stays deleted.
+    TConexionSQLite connection(FDBPath, &FDB, TConexionSQLite::kExistingFile);
     const std::size_t stored = StoredCount(FDB);
     Registros.reserve(stored);
+    FStoredNames.reserve(stored);
     StringGrid1->ReserveRows(static_cast<int>(std::min<std::size_t>(stored + 1, 1u << 30)));
-    result = sqlite3_exec(FDB, kSelectAll, FillGridRow, this, nullptr);
+    result = RunListing(kSelectAll, nullptr);
   }
   if (FRowFailure) std::rethrow_exception(std::exchange(FRowFailure, nullptr));
   if (result != SQLITE_OK) ShowMessage(SqliteResultText(result));
@@ -347,8 +369,8 @@ void TFLeerSQLite::Filter(const UnicodeString& text) {
   const std::string pattern = "%" + WideToUtf8(text) + "%";
   int result;
   {
-    TConexionSQLite connection(FDBPath, &FDB);
-    result = RunSearch(FDB, pattern, this);
+    TConexionSQLite connection(FDBPath, &FDB, TConexionSQLite::kExistingFile);
+    result = RunListing(kSearch, &pattern);
   }
   if (FRowFailure) std::rethrow_exception(std::exchange(FRowFailure, nullptr));
   if (result != SQLITE_OK) ShowMessage(SqliteResultText(result));
@@ -362,7 +384,6 @@ int FillGridRow(void* context, int columns, char** values, char** /*names*/) {
   // Nothing may unwind through SQLite: a failure stops the listing and is raised again by the
   // listing once the statement is finalized.
   try {
-    thread_local UnicodeString scratch;
     TDatosSimbolo record = TakeRecord(dialog->FSpareRecords);
     for (int i = 0; i < columns && i < kColumns; ++i) {
       const char* text = values[i];
@@ -370,14 +391,19 @@ int FillGridRow(void* context, int columns, char** values, char** /*names*/) {
         // The cells' texts are made when first read (most rows of a long listing are never
         // shown): the name and the content are those of the row's record.
         case 0:
-          ColumnText(text, record.Nombre);
+          // A name that its UTF-8 gives back keeps no bytes of its own (most do).
+          if (ColumnText(text, record.Nombre)) {
+            dialog->FStoredNames.emplace_back();
+          } else {
+            dialog->FStoredNames.push_back({text, false});
+          }
           grid->SetCellsDeferred(0, row, MakeRecordText<&TDatosSimbolo::Nombre>, dialog,
                                  static_cast<double>(row - 1));
           break;
         case 1:
           grid->SetCellsDeferred(1, row, MakeTypeText, nullptr,
                                  text != nullptr && std::strcmp(text, "0") == 0 ? 0 : 1);
-          record.Tipo = ColumnInt(text, 0, scratch);
+          record.Tipo = ColumnInt(text, 0);
           break;
         case 2:
           ColumnText(text, record.Contenido);
@@ -394,11 +420,11 @@ int FillGridRow(void* context, int columns, char** values, char** /*names*/) {
             grid->SetCells(3, row, kEmpty);
           }
           break;
-        case 4: record.ColorFondo = ColumnInt(text, 0xFFFFFF, scratch); break;
-        case 5: record.ColorSimbolo = ColumnInt(text, 0, scratch); break;
-        case 6: record.NivelError = ColumnInt(text, 1, scratch); break;
-        case 7: record.ModuleSize = ColumnInt(text, 6, scratch); break;
-        case 8: record.Margen = ColumnInt(text, 4, scratch); break;
+        case 4: record.ColorFondo = ColumnInt(text, 0xFFFFFF); break;
+        case 5: record.ColorSimbolo = ColumnInt(text, 0); break;
+        case 6: record.NivelError = ColumnInt(text, 1); break;
+        case 7: record.ModuleSize = ColumnInt(text, 6); break;
+        case 8: record.Margen = ColumnInt(text, 4); break;
       }
     }
     dialog->Registros.push_back(std::move(record));
@@ -408,6 +434,7 @@ int FillGridRow(void* context, int columns, char** values, char** /*names*/) {
     return 0;
   } catch (...) {
     // A row without its record is not listed: rows and records stay one to one.
+    dialog->FStoredNames.resize(dialog->Registros.size());
     for (int c = 0; c < grid->ColCount(); ++c) grid->SetCells(c, row, kEmpty);
     dialog->FRowFailure = std::current_exception();
     return 1;
@@ -428,7 +455,8 @@ void TFLeerSQLite::StringGrid1DblClick(TObject* /*Sender*/) { SetModalResult(mrO
 
 void TFLeerSQLite::Button1Click(TObject* /*Sender*/) {
   // A copy: the refresh rewrites the cell.
-  const UnicodeString name = StringGrid1->Cells(0, StringGrid1->Row());
+  const int row = StringGrid1->Row();
+  const UnicodeString name = StringGrid1->Cells(0, row);
   if (name.empty()) return;
   const UnicodeString question =
       u"Está por eliminar los datos correspondientes a\n" + name + u"\n\n¿Continúa?";
@@ -438,11 +466,19 @@ void TFLeerSQLite::Button1Click(TObject* /*Sender*/) {
   // Shown once the click's connections are closed.
   std::optional<UnicodeString> failure;
   try {
-    TConexionSQLite connection(FDBPath, &FDB);
-    const int result = DeleteByName(FDB, WideToUtf8(name));
+    // The name exactly as the row held it: its text may not give those bytes back (a NUL,
+    // bytes that are not UTF-8, a BLOB).
+    const auto index = static_cast<std::size_t>(row - 1);
+    const StoredName stored = index < FStoredNames.size() && !FStoredNames[index].Empty()
+                                  ? FStoredNames[index]
+                                  : StoredName{WideToUtf8(name), false};
+    TConexionSQLite connection(FDBPath, &FDB, TConexionSQLite::kExistingFile);
+    int removed = 0;
+    const int result = DeleteByName(FDB, stored, removed);
     if (result == SQLITE_DONE) {
       // The refresh opens and closes a connection of its own inside this one's span.
       Filter(Edit1->Text());
+      if (removed == 0) failure = kNothingDeleted;
     } else {
       failure = SqliteResultText(result);
     }

@@ -43,8 +43,9 @@ class TFLeerSQLite : public TForm {
   TLabel* Label1;
   TEdit* Edit1;
 
-  // "Eliminar": deletes the selected data set after a question, then lists again with the
-  // search text. Shows its failures itself (caption "Error").
+  // "Eliminar": deletes the selected data set (the row of exactly the name it stored) after a
+  // question, then lists again with the search text. Shows its failures itself (caption
+  // "Error"), also a delete that found the row gone.
   void Button1Click(TObject* Sender);
   // A double click ends the modal run with mrOk, as "Seleccionar" does.
   void StringGrid1DblClick(TObject* Sender);
@@ -64,10 +65,24 @@ class TFLeerSQLite : public TForm {
   int FNextRow = 1;  // the grid row of the next listed data set
   std::vector<TDatosSimbolo> Registros;  // element r-1 belongs to grid row r
 
+  // A row's NOMBRE exactly as stored: its bytes, and whether SQLite holds it as a BLOB.
+  struct StoredName {
+    std::string bytes;
+    bool blob = false;
+    bool Empty() const { return bytes.empty() && !blob; }
+  };
+
  private:
   friend int FillGridRow(void*, int, char**, char**);
   void Blank();
   void StartListing();
+  // Steps a listing's statement on FDB (pattern bound as its parameter, when given) and hands
+  // each row to FillGridRow; SQLITE_OK, the failing result code, or SQLITE_ABORT when a row
+  // could not be listed. The statement is finalized on every way out.
+  int RunListing(const char* sql, const std::string* pattern);
+  // Element r-1 is the name of grid row r as stored, for the delete; empty where the UTF-8 of
+  // the listed name gives its bytes back.
+  std::vector<StoredName> FStoredNames;
   // A failure caught inside the row handler, raised again once SQLite has returned.
   std::exception_ptr FRowFailure;
   // Records of an earlier listing whose text storage the next rows reuse.

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <optional>
 #include <stdexcept>
 
 #include "datasets/SQLiteDB.h"
@@ -121,8 +122,10 @@ void TFGuardarSQLite::CreateComponents() {
 void TFGuardarSQLite::ProvisionDatabase() {
   const UnicodeString folder = DataFolder();
   const UnicodeString path = folder + u"qr.bd";
-  FDBPath = WideToUtf8(path);
-  if (DatabaseFilePresent(path)) return;
+  // The folder's bytes as the system gave them (the same as UTF-8 for a folder that is UTF-8).
+  FDBPath = UnicodeToSystemNarrow(path);
+  // A file without any table (a first save cut short leaves it empty) is made as a new one is.
+  if (DatabaseFilePresent(path) && !HoldsNoTable(FDBPath)) return;
   if (!ForceDirectories(folder)) {
     throw Exception(u"Error de acceso al directorio de datos:\n" + folder + u"\n\n" +
                     GetLastErrorText());
@@ -134,26 +137,30 @@ void TFGuardarSQLite::ProvisionDatabase() {
   }
 }
 
-bool TFGuardarSQLite::NameExists() {
+std::optional<long long> TFGuardarSQLite::FindStoredName() {
   const std::string name = WideToUtf8(ENombre->Text());
   TConexionSQLite connection(FDBPath, &FDB);
   Statement statement;
-  int result = statement.Prepare(
-      FDB, "SELECT COUNT(*) FROM DATOS_SIMBOLO WHERE NOMBRE = ?1 COLLATE NOCASE");
+  // Of several names that are one under "NOCASE", the one with exactly these bytes, else the
+  // one stored first: the row the question speaks of.
+  int result = statement.Prepare(FDB,
+                                 "SELECT rowid FROM DATOS_SIMBOLO WHERE NOMBRE = ?1 COLLATE NOCASE "
+                                 "ORDER BY NOMBRE IS NOT ?1, rowid LIMIT 1");
   // Another program holding the file locked shows here already; the write then reports it
   // in the user's words.
-  if (result == SQLITE_BUSY || result == SQLITE_LOCKED) return false;
+  if (result == SQLITE_BUSY || result == SQLITE_LOCKED) return std::nullopt;
   if (result == SQLITE_OK) {
     result = sqlite3_bind_text(statement, 1, name.data(), static_cast<int>(name.size()),
                                SQLITE_STATIC);
   }
   if (result != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(FDB));
-  int count = 0;
-  if (sqlite3_step(statement) == SQLITE_ROW) count = sqlite3_column_int(statement, 0);
-  return count != 0;
+  if (sqlite3_step(statement) != SQLITE_ROW) return std::nullopt;
+  return sqlite3_column_int64(statement, 0);
 }
 
-int TFGuardarSQLite::WriteRow(const std::string& name, bool replaceSameNoCase) {
+bool TFGuardarSQLite::NameExists() { return FindStoredName().has_value(); }
+
+int TFGuardarSQLite::WriteRow(const std::string& name, std::optional<long long> replaced) {
   if (sqlite3_open(FDBPath.c_str(), &FDB) != SQLITE_OK) {
     std::string message = sqlite3_errmsg(FDB);
     sqlite3_close(FDB);
@@ -169,13 +176,15 @@ int TFGuardarSQLite::WriteRow(const std::string& name, bool replaceSameNoCase) {
   } closer{FDB};
 
   const std::string fecha = FechaText(Fecha);
-  auto insert = [&]() {
+  // Without a row to replace, a row of exactly this name is replaced; otherwise the one row the
+  // check found goes, and a second row of this name would be refused, not replaced.
+  auto insert = [&](const char* verb) {
     Statement statement;
-    int result = statement.Prepare(
-        FDB,
-        "INSERT OR REPLACE INTO DATOS_SIMBOLO (NOMBRE, TIPO, CONTENIDO, FECHA, COLOR_FONDO, "
-        "COLOR_SIMBOLO, NIVEL_ERROR, MODULE_SIZE, MARGEN) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    const std::string sql = std::string(verb) +
+                            " INTO DATOS_SIMBOLO (NOMBRE, TIPO, CONTENIDO, FECHA, COLOR_FONDO, "
+                            "COLOR_SIMBOLO, NIVEL_ERROR, MODULE_SIZE, MARGEN) "
+                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+    int result = statement.Prepare(FDB, sql.c_str());
     auto text = [&](int index, const std::string& value) {
       if (result == SQLITE_OK) {
         result = sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()),
@@ -199,16 +208,20 @@ int TFGuardarSQLite::WriteRow(const std::string& name, bool replaceSameNoCase) {
     return result == SQLITE_DONE ? SQLITE_OK : result;
   };
 
-  if (!replaceSameNoCase) return insert();
+  if (!replaced) return insert("INSERT OR REPLACE");
 
-  // The user agreed to overwrite the name the check found, which may differ in letter case
-  // from the one typed: that row goes and the new one comes in one step, so the table never
-  // holds two names the user was told are one. The check's collation decides which rows.
-  sqlite3_create_collation(FDB, "NOCASE", SQLITE_UTF8, nullptr, CompareNoCase);
-  int result = RunOnce(FDB, "BEGIN");
+  // The user agreed to overwrite the row the check found, which may differ in letter case from
+  // the name typed: that row goes and the new one comes in one transaction.
+  int result = RunOnce(FDB, "BEGIN IMMEDIATE");
   if (result != SQLITE_OK) return result;
-  result = RunOnce(FDB, "DELETE FROM DATOS_SIMBOLO WHERE NOMBRE = ?1 COLLATE NOCASE", &name);
-  if (result == SQLITE_OK) result = insert();
+  {
+    Statement remove;
+    result = remove.Prepare(FDB, "DELETE FROM DATOS_SIMBOLO WHERE rowid = ?1");
+    if (result == SQLITE_OK) result = sqlite3_bind_int64(remove, 1, *replaced);
+    if (result == SQLITE_OK) result = sqlite3_step(remove);
+    if (result == SQLITE_DONE) result = SQLITE_OK;
+  }
+  if (result == SQLITE_OK) result = insert("INSERT");
   if (result == SQLITE_OK) result = RunOnce(FDB, "COMMIT");
   if (result != SQLITE_OK) RunOnce(FDB, "ROLLBACK");
   return result;
@@ -225,16 +238,14 @@ void TFGuardarSQLite::BAceptarClick(TObject*) {
       SetModalResult(mrNone);
       return;
     }
-    bool overwrite = false;
-    if (NameExists()) {
-      if (MessageBoxW(Handle(),
-                      u"Este nombre ya existe en la base de datos.\n¿Desea sobrescribir sus datos?",
-                      u"Nombre en BD", MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        return;
-      }
-      overwrite = true;
+    const std::optional<long long> stored = FindStoredName();
+    if (stored &&
+        MessageBoxW(Handle(),
+                    u"Este nombre ya existe en la base de datos.\n¿Desea sobrescribir sus datos?",
+                    u"Nombre en BD", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      return;
     }
-    int result = WriteRow(WideToUtf8(name), overwrite);
+    int result = WriteRow(WideToUtf8(name), stored);
     if (result != SQLITE_OK) {
       UnicodeString text = SqliteResultText(result);
       if (result == SQLITE_CONSTRAINT) text += u"\n\nYa existe un registro con el mismo nombre.";

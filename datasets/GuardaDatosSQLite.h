@@ -2,6 +2,7 @@
 // "Aceptar" stores it as one row of DATOS_SIMBOLO (asking first when the name is stored).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/Vcl.h"
@@ -50,8 +51,10 @@ class TFGuardarSQLite : public TForm {
  private:
   void CreateComponents();
   void ProvisionDatabase();
+  // NameExists's check, with the rowid of the one row it found (the name's own bytes first).
+  std::optional<long long> FindStoredName();
   // The row written on a connection of its own; returns the first failing SQLite result
-  // code, or SQLITE_OK. replaceSameNoCase: the rows whose name equals it under "NOCASE" go in
-  // the same transaction. Throws std::runtime_error when the file cannot be opened.
-  int WriteRow(const std::string& name, bool replaceSameNoCase);
+  // code, or SQLITE_OK. With replaced, exactly that row goes in the same transaction. Throws
+  // std::runtime_error when the file cannot be opened.
+  int WriteRow(const std::string& name, std::optional<long long> replaced);
 };

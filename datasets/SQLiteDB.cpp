@@ -17,6 +17,10 @@
 #include "platform/SysUtils.h"
 #include "platform/Windows.h"
 
+const char16_t* const kNoDataHome =
+    u"Error de acceso al directorio de datos:\nno hay una carpeta personal utilizable "
+    u"(HOME o XDG_DATA_HOME deben ser una ruta absoluta).";
+
 const char* const kCreateTableSql =
     "CREATE TABLE \"DATOS_SIMBOLO\" (\"NOMBRE\" TEXT NOT NULL  DEFAULT (null) UNIQUE,"
     "\"TIPO\" INTEGER NOT NULL,\"CONTENIDO\" TEXT NOT NULL,"
@@ -25,13 +29,19 @@ const char* const kCreateTableSql =
     "\"MODULE_SIZE\" INTEGER NOT NULL, \"MARGEN\" INTEGER NOT NULL);";
 
 UnicodeString GetCommonDataFolder() {
-  WCHAR buffer[MAX_PATH] = {};
+  // Linux's limit for a path, not the 260 units of the system the program was made for.
+  WCHAR buffer[MAX_SYSTEM_PATH] = {};
   HRESULT result =
       SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer);
   return result == S_OK ? UnicodeString(buffer) : UnicodeString();
 }
 
-UnicodeString DataFolder() { return GetCommonDataFolder() + u"/Klemvarto/Pixmarko/"; }
+UnicodeString DataFolder() {
+  const UnicodeString common = GetCommonDataFolder();
+  // Without a home the data would land at the root of the file system: refused instead.
+  if (common.empty()) throw Exception(kNoDataHome);
+  return common + u"/Klemvarto/Pixmarko/";
+}
 
 UnicodeString DatabasePath() { return DataFolder() + u"qr.bd"; }
 
@@ -40,9 +50,26 @@ bool DatabaseFilePresent(const UnicodeString& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_ARCHIVE) != 0;
 }
 
-TConexionSQLite::TConexionSQLite(const std::string& path, sqlite3** member)
+bool HoldsNoTable(const std::string& path) {
+  sqlite3* db = nullptr;
+  try {
+    TConexionSQLite connection(path, &db, TConexionSQLite::kExistingFile);
+    sqlite3_stmt* statement = nullptr;
+    bool none = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &statement,
+                                   nullptr) == SQLITE_OK &&
+                sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) == 0;
+    sqlite3_finalize(statement);
+    return none;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
+TConexionSQLite::TConexionSQLite(const std::string& path, sqlite3** member, OpenMode mode)
     : member_(member), previous_(*member), db_(nullptr) {
-  int result = sqlite3_open(path.c_str(), member);
+  int result = mode == kCreateIfMissing
+                   ? sqlite3_open(path.c_str(), member)
+                   : sqlite3_open_v2(path.c_str(), member, SQLITE_OPEN_READWRITE, nullptr);
   if (result != SQLITE_OK) {
     // The handle of a failed open only carries the message; release it before throwing.
     std::string message = sqlite3_errmsg(*member);
@@ -87,10 +114,9 @@ inline std::size_t WidenAsciiBlock(const unsigned char* p, char16_t* out) {
 }
 
 // Well-formed UTF-8 into UTF-16 at out; p has kSlack readable bytes past its n, and out room
-// for n + kSlack units. The count of units, or -1 for a malformed sequence or a leading
-// byte-order mark, which the layer's own decoder settles.
+// for n + kSlack units. The count of units, or -1 for a malformed sequence, which the layer's
+// own decoder settles.
 int DecodeWellFormedUtf8(const unsigned char* p, std::size_t n, char16_t* out) {
-  if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) return -1;
   const unsigned char* const end = p + n;
   char16_t* const start = out;
   auto continuation = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
@@ -188,7 +214,7 @@ inline void CopyBytes(unsigned char* to, const unsigned char* from, std::size_t 
   if (units >= 0) {
     decoded.length = static_cast<std::size_t>(units);
   } else {
-    decoded.text = UTF8ToUnicodeString(std::string(reinterpret_cast<const char*>(p), n));
+    decoded.text = UTF8ToUnicodeString(reinterpret_cast<const char*>(p), n);
     decoded.length = decoded.text.size();
   }
 }
@@ -197,8 +223,8 @@ inline void CopyBytes(unsigned char* to, const unsigned char* from, std::size_t 
 // the usual punctuation of names, found without the collator: the rank of each such character
 // as the collator orders it alone, case ignored. It is used only when the collator has been
 // seen to treat these characters as plain letters: each upper-case letter equal to its
-// lower-case one, every other two distinct, and no pair of them read as one letter (no
-// contraction), so that two names decide at their first such difference exactly as the
+// lower-case one, every other two distinct in their base letters (not a letter and its
+// variant), and no pair of them read as one letter (no contraction), so that two names decide at their first such difference exactly as the
 // collator does.
 class AsciiRanks {
  public:
@@ -231,11 +257,21 @@ class AsciiRanks {
         }
       }
     }
+    // Each difference outweighs whatever follows it: x followed by the last character sorts
+    // before y followed by the first. Not so where two of them differ only as a letter and its
+    // variant do (i and y under Lithuanian), which the text after them then decides.
+    const char16_t first = sorted.front();
+    const char16_t last = sorted.back();
+    for (char16_t x : alphabet) {
+      for (char16_t y : alphabet) {
+        if (rank_[x] < rank_[y] && compare(std::u16string{x, last}, std::u16string{y, first}) >= 0) {
+          return;
+        }
+      }
+    }
     // No two of them read as one: a pair xy sorts after x, before xy followed by the first
     // character, and between x followed by the first and by the last character, as two
     // separate letters would.
-    const char16_t first = sorted.front();
-    const char16_t last = sorted.back();
     for (char16_t x : alphabet) {
       for (char16_t y : alphabet) {
         const std::u16string pair{x, y};

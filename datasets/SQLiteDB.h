@@ -11,13 +11,16 @@ struct sqlite3;
 
 // The exact statement that creates the table (327 bytes).
 extern const char* const kCreateTableSql;
+// The message of DataFolder when there is no usable home.
+extern const char16_t* const kNoDataHome;
 
 // The system's folder for shared application data, without a trailing separator; the empty
 // text when there is none.
 UnicodeString GetCommonDataFolder();
-// <common folder>/Klemvarto/Pixmarko/ (with its trailing separator).
+// <common folder>/Klemvarto/Pixmarko/ (with its trailing separator). Throws Exception
+// kNoDataHome when there is no common folder.
 UnicodeString DataFolder();
-// <data folder>qr.bd
+// <data folder>qr.bd; throws as DataFolder.
 UnicodeString DatabasePath();
 // The file counts as present when its attributes can be read and it has the archive attribute
 // (a regular file on this system).
@@ -30,7 +33,9 @@ bool DatabaseFilePresent(const UnicodeString& path);
 // connection again (never a closed one).
 class TConexionSQLite {
  public:
-  TConexionSQLite(const std::string& path, sqlite3** member);
+  // kExistingFile never creates the file: a missing one fails the open.
+  enum OpenMode { kCreateIfMissing, kExistingFile };
+  TConexionSQLite(const std::string& path, sqlite3** member, OpenMode mode = kCreateIfMissing);
   ~TConexionSQLite();
   TConexionSQLite(const TConexionSQLite&) = delete;
   TConexionSQLite& operator=(const TConexionSQLite&) = delete;
@@ -40,6 +45,10 @@ class TConexionSQLite {
   sqlite3* previous_;
   sqlite3* db_;
 };
+
+// True when the database file opens and holds no table at all (an empty file, as a first save
+// that was cut short leaves it); false also when it cannot be read (locked, not a database).
+bool HoldsNoTable(const std::string& path);
 
 // The collation "NOCASE": the user's locale, letter case ignored, accents kept. Empty keys sort
 // first. In the form sqlite3_create_collation takes; reads exactly length1 and length2 bytes.

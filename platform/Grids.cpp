@@ -16,6 +16,17 @@ namespace {
 
 const UnicodeString kEmpty;
 
+// A cell shows at most this many units: more than the widest screen can hold in one line, and
+// few enough to lay out at every paint, however long the text the cell holds.
+constexpr std::size_t kShownUnits = 4096;
+
+UnicodeString ShownPart(const UnicodeString& text) {
+  if (text.size() <= kShownUnits) return text;
+  std::size_t cut = kShownUnits;
+  if (text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;  // not inside a pair
+  return text.substr(0, cut);
+}
+
 // The view's model over the grid's own store: row 0 of the grid is the header.
 class GridModel : public QAbstractTableModel {
  public:
@@ -31,7 +42,7 @@ class GridModel : public QAbstractTableModel {
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     const UnicodeString& text = grid_->Cells(index.column(), index.row() + 1);
     // Line breaks inside a cell show as blanks, as the grid draws one line per row.
-    QString shown = ToQ(text);
+    QString shown = ToQ(ShownPart(text));
     if (role == Qt::DisplayRole) {
       shown.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
     }
@@ -105,10 +116,29 @@ TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner, new QTableView)
   table->setWordWrap(false);
   cells_.resize(static_cast<std::size_t>(rowCount_));
   storedRows_ = cells_.size();
-  QObject::connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged,
-                   [this](const QModelIndex& current, const QModelIndex&) {
-                     if (!syncPending_ && current.isValid()) row_ = current.row() + 1;
-                   });
+  // Row is the highlighted row, however it was chosen (keyboard, mouse, ctrl+click, assistive
+  // technology, which selects without moving the current cell); the grid always has one.
+  QObject::connect(
+      table->selectionModel(), &QItemSelectionModel::selectionChanged,
+      [this](const QItemSelection& added, const QItemSelection&) {
+        if (syncPending_) return;
+        QItemSelectionModel* selection = view_->table->selectionModel();
+        if (!added.isEmpty()) {
+          row_ = added.indexes().first().row() + 1;
+          const QModelIndex index = view_->model->index(row_ - 1, 0);
+          // One row at a time, and the keyboard goes on from it.
+          if (selection->selectedRows().size() != 1) {
+            selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+          }
+          if (selection->currentIndex().row() != row_ - 1) {
+            selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+          }
+        } else if (!selection->hasSelection() && row_ >= 1 && row_ < rowCount_) {
+          // ctrl+click took the highlight away: the selected row keeps it.
+          selection->select(view_->model->index(row_ - 1, 0),
+                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+      });
   new DoubleClicks(this, table);
   // Without the grid's tab option, Tab leaves the grid instead of walking its cells.
   table->setTabKeyNavigation(false);

@@ -4,12 +4,14 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <vector>
 
@@ -61,16 +63,34 @@ bool ParseInt(const UnicodeString& text, int& value) {
   return true;
 }
 
+// A moment as the run-time library counts it: the milliseconds rounded once, the day the
+// whole part towards zero, the time of day the distance from midnight of the fraction (so
+// -1.25 is the day before the epoch's at 6:00). False when the count passes 64 bits.
+bool SplitMoment(TDateTime value, qint64& day, int& msOfDay) {
+  constexpr double kMsPerDay = 86400000.0;
+  const double ms = std::round(value * kMsPerDay);
+  if (!(std::fabs(ms) < 9.2e18)) return false;  // also NaN
+  const auto count = static_cast<qint64>(ms);
+  day = count / 86400000;
+  msOfDay = static_cast<int>((count < 0 ? -count : count) % 86400000);
+  return true;
+}
+
 // The date and the time of day apart: a QDateTime would look up the local time zone on every
-// call (a stat of /etc/localtime), which a listing of many dates cannot afford.
+// call (a stat of /etc/localtime), which a listing of many dates cannot afford. Invalid (an
+// empty text) when the moment cannot be counted.
 QDate ToQDate(TDateTime value) {
-  return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(value)));
+  qint64 day;
+  int ms;
+  if (!SplitMoment(value, day, ms)) return QDate();
+  return QDate(1899, 12, 30).addDays(day);
 }
 
 QTime ToQTime(TDateTime value) {
-  double fraction = std::fabs(value - std::floor(value));
-  auto ms = static_cast<qint64>(std::llround(fraction * 86400000.0));
-  return QTime(0, 0).addMSecs(static_cast<int>(ms % 86400000));
+  qint64 day;
+  int ms;
+  if (!SplitMoment(value, day, ms)) return QTime();
+  return QTime(0, 0).addMSecs(ms);
 }
 
 // The user's formats, read once: asking the system locale costs more than the formatting.
@@ -132,24 +152,104 @@ UnicodeString ExtractFileExt(const UnicodeString& fileName) {
   return fileName.substr(dot);
 }
 
+UnicodeString UTF8ToUnicodeString(const char* utf8, std::size_t size) {
+  // A leading byte-order mark is a character like any other (QString::fromUtf8 drops it).
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                     QStringConverter::Flag::ConvertInitialBom);
+  return FromQ(decoder(QByteArrayView(utf8, static_cast<qsizetype>(size))));
+}
+
 UnicodeString UTF8ToUnicodeString(const char* utf8) {
   if (utf8 == nullptr) return u"";
-  return FromQ(QString::fromUtf8(utf8));
+  return UTF8ToUnicodeString(utf8, std::strlen(utf8));
 }
 
 UnicodeString UTF8ToUnicodeString(const std::string& utf8) {
-  return FromQ(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  return UTF8ToUnicodeString(utf8.data(), utf8.size());
+}
+
+UnicodeString FileNameToUnicode(const std::string& bytes) {
+  UnicodeString text;
+  text.reserve(bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* const end = p + bytes.size();
+  auto continuation = [&](std::size_t k) { return p + k < end && (p[k] & 0xC0) == 0x80; };
+  while (p < end) {
+    const unsigned c = *p;
+    char32_t u = 0;
+    std::size_t length = 0;
+    if (c < 0x80) {
+      u = c;
+      length = 1;
+    } else if (c >= 0xC2 && c <= 0xDF && continuation(1)) {
+      u = ((c & 0x1F) << 6) | (p[1] & 0x3F);
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF && continuation(1) && continuation(2)) {
+      u = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+      if (u >= 0x800 && (u < 0xD800 || u > 0xDFFF)) length = 3;
+    } else if (c >= 0xF0 && c <= 0xF4 && continuation(1) && continuation(2) && continuation(3)) {
+      u = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+      if (u >= 0x10000 && u <= 0x10FFFF) length = 4;
+    }
+    if (length == 0) {
+      // A byte that starts no character stands for itself, as a lone low surrogate.
+      text.push_back(static_cast<char16_t>(0xDC00 + c));
+      ++p;
+    } else if (u >= 0x10000) {
+      text.push_back(static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10)));
+      text.push_back(static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF)));
+      p += length;
+    } else {
+      text.push_back(static_cast<char16_t>(u));
+      p += length;
+    }
+  }
+  return text;
 }
 
 UnicodeString NarrowToUnicode(const std::string& narrow) { return UTF8ToUnicodeString(narrow); }
 
 std::string UnicodeToSystemNarrow(const UnicodeString& text) {
-  QByteArray bytes = ToQ(text).toUtf8();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  std::string bytes;
+  bytes.reserve(text.size());
+  auto put = [&](char32_t u) {
+    if (u < 0x80) {
+      bytes.push_back(static_cast<char>(u));
+    } else if (u < 0x800) {
+      bytes.push_back(static_cast<char>(0xC0 | (u >> 6)));
+      bytes.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else if (u < 0x10000) {
+      bytes.push_back(static_cast<char>(0xE0 | (u >> 12)));
+      bytes.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+      bytes.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else {
+      bytes.push_back(static_cast<char>(0xF0 | (u >> 18)));
+      bytes.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
+      bytes.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+      bytes.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    }
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      put(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      ++i;
+    } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
+      bytes.push_back(static_cast<char>(unit - 0xDC00));  // a byte FileNameToUnicode kept
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      put(0xFFFD);
+    } else {
+      put(unit);
+    }
+  }
+  return bytes;
 }
 
-bool ForceDirectories(const UnicodeString& dir) {
-  std::string path = UnicodeToSystemNarrow(dir);
+namespace {
+
+// Makes the folder of these bytes and every missing one above it.
+bool MakeFolders(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (path.empty()) return false;
   struct stat info {};
@@ -159,15 +259,17 @@ bool ForceDirectories(const UnicodeString& dir) {
     return false;
   }
   std::size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) {
-    if (!ForceDirectories(NarrowToUnicode(path.substr(0, slash)))) return false;
-  }
+  if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash))) return false;
   if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
     SetLastError(static_cast<DWORD>(errno));
     return false;
   }
   return true;
 }
+
+}  // namespace
+
+bool ForceDirectories(const UnicodeString& dir) { return MakeFolders(UnicodeToSystemNarrow(dir)); }
 
 TDateTime Now() {
   QDateTime now = QDateTime::currentDateTime();

@@ -37,14 +37,21 @@ UnicodeString FormatW(const char* format, ...) __attribute__((format(printf, 1, 
 // The extension of a file name with its leading dot, "" when the last path element has none.
 UnicodeString ExtractFileExt(const UnicodeString& fileName);
 
-// UTF-8 to UTF-16; a null pointer gives the empty text. Invalid bytes become U+FFFD.
+// UTF-8 to UTF-16; a null pointer gives the empty text. Invalid bytes become U+FFFD; a
+// leading byte-order mark stays, as U+FEFF.
 UnicodeString UTF8ToUnicodeString(const char* utf8);
+UnicodeString UTF8ToUnicodeString(const char* utf8, std::size_t size);
 UnicodeString UTF8ToUnicodeString(const std::string& utf8);
 
 // Widening with the system's narrow (ANSI) code page, which is UTF-8 on this platform.
 UnicodeString NarrowToUnicode(const std::string& narrow);
-// The inverse, for handing texts to the system (file names): UTF-8.
+// The inverse, for handing texts to the system (file names): UTF-8, and each lone surrogate
+// U+DC80..U+DCFF back to the byte that FileNameToUnicode kept in it.
 std::string UnicodeToSystemNarrow(const UnicodeString& text);
+// A file name as the system gives it: its UTF-8 characters decoded, and each byte that starts
+// no character kept as a lone surrogate U+DC80..U+DCFF, so that UnicodeToSystemNarrow gives
+// back exactly these bytes.
+UnicodeString FileNameToUnicode(const std::string& bytes);
 
 // Creates the folder and every missing folder above it; true when it exists afterwards.
 // A failure leaves its errno as the last error (GetLastError).

@@ -28,16 +28,39 @@ std::size_t Length(LPCWSTR text) {
 
 UnicodeString FromW(LPCWSTR text) { return text ? UnicodeString(text, Length(text)) : UnicodeString(); }
 
-// One collator for the program's run: the user's locale, case ignored, accents kept.
-QCollator& UserCollator() {
-  static QCollator collator = [] {
-    QCollator c(QLocale::system());
-    c.setCaseSensitivity(Qt::CaseInsensitive);
-    c.setNumericMode(false);
-    c.setIgnorePunctuation(false);
-    return c;
+// The locale that orders texts, in the order POSIX gives the variables: LC_ALL, LC_COLLATE,
+// then LANG; "C" and "POSIX" (or none) stand for the root order, in which accented letters
+// sort beside their base letters as in the system's invariant locale. The name's codeset and
+// modifier ("es_ES.UTF-8@euro") do not change the order.
+QLocale CollationLocale() {
+  std::string name;
+  for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != 0) {
+      name = value;
+      break;
+    }
+  }
+  name = name.substr(0, name.find_first_of(".@"));
+  // Qt's C locale compares code points; English has no tailoring of the root order.
+  if (name.empty() || name == "C" || name == "POSIX") return QLocale(QLocale::English);
+  const QLocale locale(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+  return locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
+}
+
+// The collators of the program's run, case ignored or not, accents kept.
+QCollator& UserCollator(bool ignoreCase) {
+  static QCollator collators[2] = {QCollator(CollationLocale()), QCollator(CollationLocale())};
+  static const bool ready = [] {
+    for (QCollator& c : collators) {
+      c.setNumericMode(false);
+      c.setIgnorePunctuation(false);
+    }
+    collators[1].setCaseSensitivity(Qt::CaseInsensitive);
+    return true;
   }();
-  return collator;
+  (void)ready;
+  return collators[ignoreCase ? 1 : 0];
 }
 
 }  // namespace
@@ -55,19 +78,22 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR, LPCWSTR file, LPCWSTR, LPCWSTR, int) {
 HRESULT SHGetFolderPathW(HWND, int folder, void*, DWORD, LPWSTR path) {
   path[0] = 0;
   if (folder != CSIDL_COMMON_APPDATA) return E_FAIL;
+  // Only an absolute folder counts (a relative XDG_DATA_HOME is ignored, as the XDG rules say);
+  // with neither there is no data folder, never one at the root or under the working folder.
   std::string dir;
   const char* dataHome = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
   if (dataHome != nullptr && dataHome[0] == '/') {
     dir = dataHome;
-  } else if (home != nullptr && home[0] != 0) {
+  } else if (home != nullptr && home[0] == '/') {
     dir = std::string(home) + "/.local/share";
   } else {
     return E_FAIL;
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  UnicodeString wide = NarrowToUnicode(dir);
-  if (wide.size() >= static_cast<std::size_t>(MAX_PATH)) return E_FAIL;
+  // The bytes as given, also those that are not UTF-8.
+  const UnicodeString wide = FileNameToUnicode(dir);
+  if (wide.size() >= static_cast<std::size_t>(MAX_SYSTEM_PATH)) return E_FAIL;
   std::copy(wide.begin(), wide.end(), path);
   path[wide.size()] = 0;
   return S_OK;
@@ -109,12 +135,6 @@ int CompareStringW(DWORD, DWORD flags, LPCWSTR string1, int count1, LPCWSTR stri
   std::size_t n2 = count2 < 0 ? Length(string2) : static_cast<std::size_t>(count2);
   QStringView a(string1, static_cast<qsizetype>(n1));
   QStringView b(string2, static_cast<qsizetype>(n2));
-  int result;
-  if (flags & NORM_IGNORECASE) {
-    result = UserCollator().compare(a, b);
-  } else {
-    static QCollator exact(QLocale::system());
-    result = exact.compare(a, b);
-  }
+  const int result = UserCollator((flags & NORM_IGNORECASE) != 0).compare(a, b);
   return result < 0 ? CSTR_LESS_THAN : result > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL;
 }

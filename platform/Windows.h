@@ -1,10 +1,10 @@
 // The Windows functions the program calls, over POSIX and Qt:
 // MessageBoxW, ShellExecuteW (the default browser for a web address), SHGetFolderPathW for
-// the common application-data folder ($XDG_DATA_HOME, else $HOME/.local/share),
+// the common application-data folder ($XDG_DATA_HOME when absolute, else $HOME/.local/share),
 // GetFileAttributesW (stat: a regular file has the archive attribute), GetLastError and
 // SetLastError (errno), FormatMessageW (strerror, with the system's closing line break),
-// CompareStringW with NORM_IGNORECASE (ICU collation of the user's locale, case ignored,
-// accents kept), the file-version functions (a version record in an ELF section of the
+// CompareStringW with NORM_IGNORECASE (ICU collation of the locale of LC_ALL, LC_COLLATE or
+// LANG, the root order for C and POSIX; case ignored, accents kept), the file-version functions (a version record in an ELF section of the
 // program file), and the GDI clipping and copying on a bitmap's canvas.
 #pragma once
 
@@ -21,7 +21,11 @@ constexpr int MAX_PATH = 260;
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005L);
-// Fills path (MAX_PATH units) with the folder, without a trailing separator; S_OK on success.
+// The longest path this system takes (Linux's PATH_MAX, its NUL included).
+constexpr int MAX_SYSTEM_PATH = 4096;
+// Fills path (MAX_SYSTEM_PATH units) with the folder, without a trailing separator, its bytes
+// kept as FileNameToUnicode keeps them; S_OK on success. E_FAIL when neither XDG_DATA_HOME nor
+// HOME is an absolute folder, or the folder does not fit.
 HRESULT SHGetFolderPathW(HWND owner, int folder, void* token, DWORD flags, LPWSTR path);
 
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;

@@ -147,10 +147,23 @@ TEST_F(BrowseDialog, ColumnsReadBackAsStored) {
   EXPECT_EQ(dialog.StringGrid1->Cells(1, 3), u"Tarjeta de visita");
 }
 
-TEST_F(BrowseDialog, BrokenIntegerColumnsGiveTheirDefaults) {
+// An integer column reads the whole text as a 32-bit signed decimal integer; anything else,
+// the spellings of hexadecimal included, gives the column's default.
+TEST_F(BrowseDialog, IntegerColumnsReadOnlyDecimalIntegers) {
   MakeDatabase();
-  for (const char* text : {"", "abc", "12abc"}) {
-    Store({.nombre = std::string("roto ") + text, .tipo = text, .colorFondo = text,
+  struct Case {
+    const char* stored;
+    std::optional<int> value;  // none: each column's default
+  };
+  const Case cases[] = {
+      {"255", 255},         {"-2147483648", INT32_MIN}, {" 12", 12},        {"+7", 7},
+      {"0x0000FF", {}},     {"$FF", {}},                {"0x2", {}},        {"$A", {}},
+      {"2147483648", {}},   {"12abc", {}},              {"abc", {}},        {"", {}},
+      {"1,5", {}},          {"--1", {}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string text = cases[i].stored;
+    Store({.nombre = (i < 10 ? "n0" : "n") + std::to_string(i), .tipo = text, .colorFondo = text,
            .colorSimbolo = text, .nivelError = text, .moduleSize = text, .margen = text});
   }
   TFLeerSQLite dialog(Application);
@@ -160,19 +173,21 @@ TEST_F(BrowseDialog, BrokenIntegerColumnsGiveTheirDefaults) {
   EXPECT_EQ(FillGridRow(&dialog, 9, const_cast<char**>(nulls), nullptr), 0);
   EXPECT_EQ(FillGridRow(nullptr, 9, const_cast<char**>(nulls), nullptr), -1);
 
-  ASSERT_EQ(Listed(dialog).size(), 4u);
-  for (std::size_t i = 0; i < 4; ++i) {
+  ASSERT_EQ(Listed(dialog).size(), std::size(cases) + 1);
+  for (std::size_t i = 0; i <= std::size(cases); ++i) {
     const TDatosSimbolo& record = dialog.Registros[i];
+    const bool decimal = i < std::size(cases) && cases[i].value.has_value();
+    auto expected = [&](int fallback) { return decimal ? *cases[i].value : fallback; };
     SCOPED_TRACE(U8(record.Nombre));
-    EXPECT_EQ(record.Tipo, 0);
-    EXPECT_EQ(record.ColorFondo, 0xFFFFFF);
-    EXPECT_EQ(record.ColorSimbolo, 0);
-    EXPECT_EQ(record.NivelError, 1);
-    EXPECT_EQ(record.ModuleSize, 6);
-    EXPECT_EQ(record.Margen, 4);
+    EXPECT_EQ(record.Tipo, expected(0));
+    EXPECT_EQ(record.ColorFondo, expected(0xFFFFFF));
+    EXPECT_EQ(record.ColorSimbolo, expected(0));
+    EXPECT_EQ(record.NivelError, expected(1));
+    EXPECT_EQ(record.ModuleSize, expected(6));
+    EXPECT_EQ(record.Margen, expected(4));
     EXPECT_EQ(dialog.StringGrid1->Cells(1, static_cast<int>(i) + 1), u"Tarjeta de visita");
   }
-  EXPECT_EQ(dialog.Registros[3].Contenido, u"");
+  EXPECT_EQ(dialog.Registros.back().Contenido, u"");
 }
 
 // Restores the C library's locale that the test changed.
@@ -205,9 +220,15 @@ TEST_F(BrowseDialog, FechaReadsBackTheSameUnderADecimalComma) {
       {"", 0, u""},
       {std::nullopt, 0, u""},
       {"1e300", 1e300, u""},  // a number, but no date can show it
+      // Below 1 the time alone, the fraction's distance from midnight, also far below the
+      // dates the type can show; empty only where the moment is too far to count.
+      {"-1.250000", -1.25, TimeToStr(0.25)},
+      {"-0.750000", -0.75, TimeToStr(0.75)},
+      {"-700000.500000", -700000.5, TimeToStr(0.5)},
+      {"-1e300", -1e300, u""},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    Store({.nombre = "f" + std::to_string(i), .fecha = cases[i].stored});
+    Store({.nombre = (i < 10 ? "f0" : "f") + std::to_string(i), .fecha = cases[i].stored});
   }
   LocaleScope spanish("es_ES.UTF-8");
   if (!spanish.Active()) GTEST_SKIP() << "no es_ES.UTF-8 locale on this machine";
@@ -221,7 +242,7 @@ TEST_F(BrowseDialog, FechaReadsBackTheSameUnderADecimalComma) {
   }
   // The odd rows left nothing open or locked behind.
   EXPECT_EQ(OpenConnections(), 0);
-  Exec("BEGIN EXCLUSIVE; DELETE FROM DATOS_SIMBOLO WHERE NOMBRE = 'f4'; COMMIT;");
+  Exec("BEGIN EXCLUSIVE; DELETE FROM DATOS_SIMBOLO WHERE NOMBRE = 'f04'; COMMIT;");
 }
 
 TEST_F(BrowseDialog, NothingStoredThrowsTheNotice) {
@@ -250,19 +271,36 @@ TEST_F(BrowseDialog, AFailedListingIsShownAndTheDialogStillOpens) {
   EXPECT_EQ(OpenConnections(), 0);
 }
 
-TEST_F(BrowseDialog, ASearchTextThatCannotBeConvertedIsShownByTheSearchBox) {
-  MakeDatabase();
-  StoreNames({"uno"});
-  TFLeerSQLite dialog(Application);
-  FindByName<TEdit>(dialog, "Edit1")->UserTypes(UnicodeString(u"a") + char16_t(0xD800));
-  ASSERT_EQ(prompter.boxes.size(), 1u);
-  EXPECT_EQ(prompter.boxes[0].kind, BoxKind::MessageBox);
-  EXPECT_EQ(prompter.boxes[0].owner, dialog.Handle());
-  EXPECT_EQ(prompter.boxes[0].text, u"bad conversion");
-  EXPECT_EQ(prompter.boxes[0].caption, u"Error");
-  EXPECT_EQ(prompter.boxes[0].flags, MB_OK | MB_ICONERROR);
-  EXPECT_TRUE(Listed(dialog).empty());
-  EXPECT_EQ(OpenConnections(), 0);
+// A search that cannot run is shown by the search box; a file deleted meanwhile stays deleted.
+TEST_F(BrowseDialog, AFailedSearchIsShownByTheSearchBox) {
+  struct Case {
+    UnicodeString typed;
+    bool removeFile;
+    UnicodeString message;
+  };
+  const Case cases[] = {
+      {UnicodeString(u"a") + char16_t(0xD800), false, u"bad conversion"},
+      {u"u", true, u"unable to open database file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.message));
+    std::filesystem::remove_all(DbFile().parent_path());
+    MakeDatabase();
+    StoreNames({"uno"});
+    prompter.boxes.clear();
+    TFLeerSQLite dialog(Application);
+    if (c.removeFile) std::filesystem::remove(DbFile());
+    FindByName<TEdit>(dialog, "Edit1")->UserTypes(c.typed);
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].kind, BoxKind::MessageBox);
+    EXPECT_EQ(prompter.boxes[0].owner, dialog.Handle());
+    EXPECT_EQ(prompter.boxes[0].text, c.message);
+    EXPECT_EQ(prompter.boxes[0].caption, u"Error");
+    EXPECT_EQ(prompter.boxes[0].flags, MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(Listed(dialog).empty());
+    EXPECT_EQ(OpenConnections(), 0);
+    EXPECT_EQ(std::filesystem::exists(DbFile()), !c.removeFile);
+  }
 }
 
 TEST_F(BrowseDialog, ADoubleClickChoosesTheRow) {

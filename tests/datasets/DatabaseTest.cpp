@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <unistd.h>
 
@@ -246,7 +247,7 @@ TEST_F(DatabaseFixture, ProvisioningCreatesFolderFileAndExactlyTheTable) {
   EXPECT_EQ(printed, shown + "\n");
 }
 
-TEST_F(DatabaseFixture, PresentFileIsNotOpenedAtAll) {
+TEST_F(DatabaseFixture, PresentFileWithTheTableIsLeftAsItIs) {
   { TFGuardarSQLite first(nullptr); }
   StoreRow("Casa", "contenido");
   // A second program holds the file exclusively: a dialog that opened it would fail.
@@ -257,11 +258,26 @@ TEST_F(DatabaseFixture, PresentFileIsNotOpenedAtAll) {
   sqlite3_close(other);
   EXPECT_EQ(Names(), std::vector<std::string>{"Casa"});
 
-  // An empty file counts as present too, and is left as it is.
-  std::filesystem::remove(DbFile());
-  std::ofstream(DbFile()).close();
-  { TFGuardarSQLite third(nullptr); }
-  EXPECT_EQ(std::filesystem::file_size(DbFile()), 0u);
+}
+
+// What a first save cut short leaves, or a database emptied by another program: the table is
+// made as for a new file.
+TEST_F(DatabaseFixture, PresentFileWithoutAnyTableGetsTheTable) {
+  const std::function<void()> makers[] = {
+      [this] { std::ofstream(DbFile()).close(); },
+      [this] { Exec("PRAGMA user_version = 7"); },
+      [this] { Exec(std::string(kCreateTableSql) + " DROP TABLE DATOS_SIMBOLO;"); },
+  };
+  for (const auto& make : makers) {
+    std::filesystem::remove_all(Folder());
+    std::filesystem::create_directories(Folder());
+    make();
+    { TFGuardarSQLite dialog(nullptr); }
+    sqlite3* db = Open();
+    EXPECT_EQ(SchemaOf(db), "table DATOS_SIMBOLO: " + std::string(kCreateTableSql, 326) +
+                                "\nindex sqlite_autoindex_DATOS_SIMBOLO_1: \n");
+    sqlite3_close(db);
+  }
 }
 
 TEST_F(DatabaseFixture, FolderNamedLikeTheFileFailsTheOpen) {

@@ -108,12 +108,13 @@ TEST_F(DeleteDataSet, FailuresAreShownAndTheListStays) {
     UnicodeString message;
   };
   const Case cases[] = {
+      // The delete does not make the file again.
       {"file gone",
        [this]() -> sqlite3* {
          std::filesystem::remove(DbFile());
          return nullptr;
        },
-       u"Error SQL o base de datos no encontrada."},
+       u"unable to open database file"},
       {"locked by another program",
        [this] {
          sqlite3* holder = nullptr;
@@ -142,6 +143,7 @@ TEST_F(DeleteDataSet, FailuresAreShownAndTheListStays) {
     EXPECT_EQ(box.flags, MB_OK | MB_ICONERROR);
     EXPECT_EQ(Listed(dialog), (Names{"dos", "uno"})) << "the grid keeps its rows";
     EXPECT_EQ(OpenConnections(), 0);
+    EXPECT_EQ(std::filesystem::exists(DbFile()), holder != nullptr);
   }
 }
 

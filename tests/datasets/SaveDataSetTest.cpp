@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "datasets/CargaDatosSQLite.h"
 #include "datasets/DataSetTransfer.h"
 #include "datasets/GuardaDatosSQLite.h"
 #include "datasets/SQLiteDB.h"
@@ -296,16 +297,53 @@ TEST_F(SaveDataSetTest, LockedDatabaseWarnsAndLosesNothing) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"Casa", "Nuevo"}));
 }
 
-TEST_F(SaveDataSetTest, FileWithoutTheTableShowsSqlitesMessage) {
+TEST_F(SaveDataSetTest, FileWithoutAnyTableGetsItAtTheNextSave) {
   GenerateFreeText(u"Hola");
   { TFGuardarSQLite provisioning(nullptr); }
   Exec("DROP TABLE DATOS_SIMBOLO");
   Save(u"Nombre");
-  ExpectOneBox(u"no such table: DATOS_SIMBOLO", u"Error", MB_OK | MB_ICONERROR, dialogHandle);
-  sqlite3* db = Open();
-  EXPECT_EQ(sqlite3_exec(db, "SELECT * FROM DATOS_SIMBOLO", nullptr, nullptr, nullptr),
-            SQLITE_ERROR);
-  sqlite3_close(db);
+  EXPECT_TRUE(prompter.boxes.empty());
+  EXPECT_EQ(Names(), std::vector<std::string>{"Nombre"});
+}
+
+// The data home is used exactly as given, also when its bytes are not UTF-8 or it passes 260
+// characters; with none usable both commands say so and nothing is made anywhere.
+TEST_F(SaveDataSetTest, TheDataHomeIsUsedAsGivenOrRefusedInWords) {
+  GenerateFreeText(u"Hola");
+  const std::string homes[] = {Home() + "/caf\xe9-\xff", Home() + "/" + std::string(200, 'a') + "/" +
+                                                            std::string(200, 'b')};
+  for (const std::string& home : homes) {
+    SCOPED_TRACE(home.size());
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    Save(u"Nombre");
+    EXPECT_TRUE(prompter.boxes.empty());
+    const std::string file = home + "/Klemvarto/Pixmarko/qr.bd";
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    prompter.QueueModal([](TCustomForm& dialog) {
+      const auto& records = dynamic_cast<TFLeerSQLite&>(dialog).Registros;
+      ASSERT_EQ(records.size(), 1u);
+      EXPECT_EQ(records[0].Nombre, u"Nombre");
+      FindByName<TButton>(dialog, "Button2")->Click();
+    });
+    form.VerDatosGuardados1->Click();
+    EXPECT_TRUE(prompter.boxes.empty());
+  }
+
+  const char* savedHome = std::getenv("HOME");
+  const std::string home = savedHome ? savedHome : "";
+  unsetenv("XDG_DATA_HOME");
+  setenv("HOME", "relativo", 1);
+  const auto before = std::filesystem::exists("/Klemvarto") || std::filesystem::exists("relativo");
+  ASSERT_FALSE(before);
+  form.GuardarDatos1->Click();
+  ExpectOneBox(kNoDataHome, u"Error", MB_OK | MB_ICONERROR, form.Handle());
+  form.VerDatosGuardados1->Click();
+  ExpectOneBox(kNoDataHome, u"Lectura de datos.", MB_OK | MB_ICONERROR, form.Handle());
+  EXPECT_FALSE(std::filesystem::exists("/Klemvarto"));
+  EXPECT_FALSE(std::filesystem::exists("relativo"));
+  EXPECT_FALSE(std::filesystem::exists("Klemvarto"));
+  if (savedHome) setenv("HOME", home.c_str(), 1);
+  setenv("XDG_DATA_HOME", Home().c_str(), 1);
 }
 
 TEST_F(SaveDataSetTest, NameThatIsNotUtf16ShowsTheConversionFailure) {

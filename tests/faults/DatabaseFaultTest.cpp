@@ -1,6 +1,7 @@
 // The data sets when the database file is not as the program left it: held under an exclusive
 // lock by another process, read-only (the file, or its folder), random bytes, a database
-// without the table, and a save killed with SIGKILL in the middle of writing rows. Each fault
+// with another program's table, a first save killed at its start, and a save killed with
+// SIGKILL in the middle of writing rows. Each fault
 // ends in a clear message; every row stored before it is still there afterwards, and the
 // program goes on working once the fault is gone.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <random>
@@ -412,6 +414,55 @@ TEST_F(DatabaseFault, ASaveKilledWhileWritingLosesNoCommittedRow) {
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(Rows().size(), stored + 1);
   EXPECT_EQ(IntegrityCheck(), "ok");
+}
+
+// A first save (no data folder yet) killed with SIGKILL at a moment of its own near its start,
+// over and over: while the folder, the file and the table are being made, or the row written.
+// Whatever the kill left (nothing, an empty folder, an empty file, a table without rows), the
+// next save through the menu stores its row and the list shows it.
+TEST_F(DatabaseFault, AFirstSaveKilledAtItsStartLeavesNothingInTheWay) {
+  GenerateFreeText(u"Nuevo");
+  int leftWithoutTable = 0;
+  for (int round = 0; round < 16; ++round) {
+    SCOPED_TRACE(round);
+    std::filesystem::remove_all(Home() + "/Klemvarto");
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(started[0]);
+      static YesToAll yes;
+      SetPrompter(&yes);
+      if (write(started[1], "s", 1) != 1) _exit(1);
+      TFGuardarSQLite dialog(nullptr);
+      dialog.Contenido = "primera";
+      dialog.ENombre->SetText(u"Primera");
+      dialog.BAceptarClick(nullptr);
+      _exit(0);
+    }
+    close(started[1]);
+    char byte = 0;
+    ASSERT_EQ(read(started[0], &byte, 1), 1);
+    close(started[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(round * 250));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    if (DbFileExists() && std::filesystem::file_size(DbFile()) == 0) ++leftWithoutTable;
+
+    Save(u"Después");
+    EXPECT_TRUE(Boxes().empty());
+    std::vector<std::string> names = Names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Después"), 1);
+    Browse([](TFLeerSQLite& dialog) {
+      bool listed = false;
+      for (const TDatosSimbolo& record : dialog.Registros) listed |= record.Nombre == u"Después";
+      EXPECT_TRUE(listed);
+    });
+    EXPECT_TRUE(Boxes().empty());
+  }
+  RecordProperty("kills_that_left_an_empty_file", leftWithoutTable);
+  std::cout << "kills that left an empty qr.bd: " << leftWithoutTable << " of 16\n";
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // plain 32-bit decimal, and a FECHA that is not a number gives Fecha 0 and an empty date cell.
 #include <sqlite3.h>
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -51,20 +50,18 @@ std::optional<std::string> ColumnText(FuzzInput& in) {
   return raw;
 }
 
-// What an integer column's text must give by the rule "a whole 32-bit integer, else the
-// default": NULL, the empty text and any text with a character that no integer spelling has
-// give the default; "-" and decimal digits alone give their value, or the default outside the
-// range. Other texts (blanks, "+", the run-time library's hex forms "$FF" and "0x10") are left
-// unchecked (nullopt): StrToIntDef's own rules decide those.
+// What an integer column's text must give by the rule "a whole 32-bit decimal integer, else the
+// default": NULL, the empty text and any text with a character other than a digit, a sign or a
+// blank give the default (so do the hexadecimal spellings "$FF" and "0x10"); "-" and decimal
+// digits alone give their value, or the default outside the range. Other texts (blanks, "+")
+// are left unchecked (nullopt).
 std::optional<int> ExpectedInt(const std::optional<std::string>& text, int fallback) {
   if (!text || text->empty()) return fallback;
   bool plain = true;
   for (std::size_t i = 0; i < text->size(); ++i) {
     const char c = (*text)[i];
     const bool digit = c >= '0' && c <= '9';
-    if (!digit && !std::isxdigit(static_cast<unsigned char>(c)) && !std::strchr("-+ xX$", c)) {
-      return fallback;
-    }
+    if (!digit && !std::strchr("-+ ", c)) return fallback;
     plain = plain && (digit || (i == 0 && c == '-'));
   }
   if (!plain) return std::nullopt;

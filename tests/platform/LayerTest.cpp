@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
 
 #include "platform/Vcl.h"
 #include "tests/support/ScriptedPrompter.h"
@@ -143,16 +145,54 @@ TEST(Layer, FileAttributesAndFolderCreation) {
 }
 
 TEST(Layer, DataFolderFollowsXdgDataHomeThenHome) {
-  std::string saved = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
-  WCHAR path[MAX_PATH];
-  setenv("XDG_DATA_HOME", "/data/home/", 1);
-  ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
-  EXPECT_EQ(UnicodeString(path), u"/data/home");
-  unsetenv("XDG_DATA_HOME");
-  setenv("HOME", "/home/ana", 1);
-  SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
-  EXPECT_EQ(UnicodeString(path), u"/home/ana/.local/share");
-  setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const std::optional<std::string> savedData = saved("XDG_DATA_HOME"), savedHome = saved("HOME");
+  struct Case {
+    std::optional<std::string> dataHome, home;
+    std::optional<std::string> folder;  // the bytes; none: no folder (E_FAIL)
+  };
+  const std::string longHome = "/" + std::string(250, 'h') + "/" + std::string(250, 'i');
+  const Case cases[] = {
+      {"/data/home/", "/home/ana", "/data/home"},
+      {std::nullopt, "/home/ana", "/home/ana/.local/share"},
+      {"", "/home/ana", "/home/ana/.local/share"},
+      {"datos", "/home/ana", "/home/ana/.local/share"},  // relative: ignored
+      {std::nullopt, "ana", std::nullopt},               // no folder under the working one
+      {std::nullopt, std::nullopt, std::nullopt},        // no folder at the root
+      {std::nullopt, longHome, longHome + "/.local/share"},  // Linux's limits, not 260
+      {"/" + std::string(4096, 'x'), "/home/ana", std::nullopt},
+      {"/home/caf\xe9/\xff\xfe", "/home/ana", "/home/caf\xe9/\xff\xfe"},  // bytes as given
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder.value_or("none").substr(0, 40));
+    for (auto [name, value] : {std::pair{"XDG_DATA_HOME", c.dataHome}, std::pair{"HOME", c.home}}) {
+      if (value) {
+        setenv(name, value->c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+    static WCHAR path[MAX_SYSTEM_PATH];
+    const HRESULT result =
+        SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
+    if (c.folder) {
+      EXPECT_EQ(result, S_OK);
+      EXPECT_EQ(UnicodeToSystemNarrow(UnicodeString(path)), *c.folder);
+    } else {
+      EXPECT_EQ(result, E_FAIL);
+      EXPECT_EQ(path[0], 0);
+    }
+  }
+  for (auto [name, value] : {std::pair{"XDG_DATA_HOME", savedData}, std::pair{"HOME", savedHome}}) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
 }
 
 TEST(Layer, BitmapLoadFillAndCopyStayInsideTheBitmaps) {
@@ -238,6 +278,10 @@ TEST(Layer, DateAndTimeTextsRoundTheDay) {
   EXPECT_NE(TimeToStr(45000.5).find(u"12"), UnicodeString::npos);
   EXPECT_EQ(TimeToStr(45000.5).find_first_of(u"()[]"), UnicodeString::npos);  // no time zone
   EXPECT_EQ(DateTimeToStr(45000.5), DateToStr(45000.5) + u" " + TimeToStr(45000.5));
+  // Before the epoch the time is the fraction's distance from midnight: -1.25 is 6:00.
+  EXPECT_NE(TimeToStr(0.25).find(u"6"), UnicodeString::npos);
+  EXPECT_EQ(TimeToStr(-1.25), TimeToStr(0.25));
+  EXPECT_EQ(DateToStr(-1.25), DateToStr(-1));
 }
 
 }  // namespace
