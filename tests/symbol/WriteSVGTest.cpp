@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "symbol/SvgLines.h"
+#include "symbol/SvgLinesFast.h"
 #include "symbol/Writesvg.h"
 #include "tests/symbol/SymbolTestSupport.h"
 
@@ -147,32 +149,11 @@ TEST_F(WriteSVGTest, RunsWithMarginZero) {
   EXPECT_EQ(lines[4], "\t\t<rect x=\"0\" y=\"0\" width=\"4\" height=\"4\" fill=\"#ffffff\" />");
 }
 
-// The run lines as a plain pen scan over the module bytes gives them.
-std::vector<std::string> ExpectedRuns(const QRcode& symbol, int margin, const std::string& fill) {
-  std::vector<std::string> lines;
-  const int w = symbol.width;
-  for (int y = 0; y < w; ++y) {
-    for (int x = 0; x < w;) {
-      if ((symbol.data[y * w + x] & 1) == 0) {
-        ++x;
-        continue;
-      }
-      int end = x;
-      while (end < w && (symbol.data[y * w + end] & 1)) ++end;
-      lines.push_back("\t\t\t<rect x=\"" + std::to_string(margin + x) + "\" y=\"" +
-                      std::to_string(margin + y) + "\" width=\"" + std::to_string(end - x) +
-                      "\" height=\"1\" " + fill + " />");
-      x = end;
-    }
-  }
-  return lines;
-}
-
-TEST_F(WriteSVGTest, RunsOfLargeSymbolsMatchAPlainScan) {
-  // Widths around the writer's 64-module words, runs that cross them, rows dark to their end,
-  // and module bytes with other bits set; then a real version 40 symbol.
+TEST_F(WriteSVGTest, TheFastPathGivesThePlainWritersBytes) {
+  // Widths around the fast path's 64-module words, runs that cross them, rows dark to their
+  // end, and module bytes with other bits set; then a real version 40 symbol.
   std::vector<std::unique_ptr<HandSymbol>> symbols;
-  for (int width : {63, 64, 65, 128, 129, 200}) {
+  for (int width : {1, 63, 64, 65, 128, 129, 200}) {
     std::vector<unsigned char> raw;
     for (int i = 0; i < width * width; ++i) {
       const int x = i % width, y = i / width;
@@ -187,17 +168,16 @@ TEST_F(WriteSVGTest, RunsOfLargeSymbolsMatchAPlainScan) {
   std::vector<const QRcode*> codes{version40};
   for (const auto& symbol : symbols) codes.push_back(&symbol->code);
 
+  form->ModuleSize = 6;
   form->ColorSimboloRGBA[3] = 128;
-  for (int margin : {4, 0, 1000}) {
+  for (int margin : {4, 0, 1000, -7}) {
     form->Margen = margin;
     for (const QRcode* code : codes) {
       SCOPED_TRACE(testing::Message() << code->width << " modules, margin " << margin);
-      const fs::path path = folder / "symbol.svg";
-      ASSERT_EQ(WriteSVG(form, code, path.c_str()), 0);
-      const std::vector<std::string> lines = Lines(ReadFile(path));
-      ASSERT_GE(lines.size(), 9u);
-      const std::vector<std::string> runs(lines.begin() + 6, lines.end() - 3);
-      EXPECT_EQ(runs, ExpectedRuns(*code, margin, "fill=\"#000000\" fill-opacity=\"0.501961\""));
+      const SvgBytes fast = FastSvg(*form, *code);
+      const std::string plain = PlainSvg(*form, *code);
+      ASSERT_EQ(std::string(fast.data.get(), fast.size), plain);
+      EXPECT_NE(plain.find("height=\"1\""), std::string::npos);  // run lines were compared
     }
   }
   QRcode_free(version40);
