@@ -1,6 +1,7 @@
 // WriteSVG on hand-built symbols (widths from -3 to 177, the largest symbol, random module bytes) with any module
 // size text, margin and colours, 32-bit extremes included, at 72 or 96 dpi, into a tmpfs
-// folder. The file must be byte for byte what the plain writer gives (symbol/SvgLines.h; the
+// folder. Settings the picture refuses give one message and no file; any other file must be
+// byte for byte what the plain writer gives (symbol/SvgLines.h; the
 // target runs under a decimal-comma locale when one is installed), and nothing but the file
 // may be left in the folder.
 #include <sys/stat.h>
@@ -61,16 +62,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(form->ColorFondoRGBA, light, sizeof light);
   std::memcpy(form->ColorSimboloRGBA, dark, sizeof dark);
   static const std::string folder = [] {
-    std::string dir = ScratchFolder() + "/svg";
+    std::string dir = FuzzFolder() + "/svg";
     mkdir(dir.c_str(), 0700);
     return dir;
   }();
   const std::string path = folder + "/símbolo.svg";
+  std::remove(path.c_str());
+  TakeBoxes();
   const int result = WriteSVG(form, &symbol, path.c_str());
 
+  FUZZ_CHECK(form->ModuleSize == StrToIntDef(moduleText, 3));
+  // Settings the picture refuses end in one message and no file.
+  const ShownBoxes shown = TakeBoxes();
+  if (result == kSvgRefused) {
+    FUZZ_CHECK(shown.count == 1);
+    FUZZ_CHECK(FolderNames(folder).empty());
+    return 0;
+  }
   FUZZ_CHECK(result == 0);
-  const int moduleSize = StrToIntDef(moduleText, 3);
-  FUZZ_CHECK(form->ModuleSize == moduleSize);
+  FUZZ_CHECK(shown.count == 0);
   FUZZ_CHECK(FolderNames(folder) == "símbolo.svg");
   FUZZ_CHECK(Contents(path) == PlainSvg(*form, symbol));
   return 0;

@@ -12,6 +12,7 @@
 
 #include "symbol/Generator.h"
 #include "symbol/TextConv.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/symbol/SymbolTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -94,15 +95,9 @@ class GeneratorTest : public MainWindowTest {
 
   void ExpectOneBox(BoxKind kind, const UnicodeString& text, const UnicodeString& caption,
                     UINT flags) {
-    ASSERT_EQ(prompter.boxes.size(), 1u) << "boxes shown";
-    const RecordedBox& box = prompter.boxes[0];
-    EXPECT_EQ(box.kind, kind);
-    EXPECT_EQ(box.text, text);
-    EXPECT_EQ(box.caption, caption);
-    EXPECT_EQ(box.flags, flags);  // for the simple message box: OK alone, no icon
-    if (kind == BoxKind::MessageBox) {
-      EXPECT_EQ(box.owner, form->Handle());
-    }
+    // The simple message box has no owner.
+    const HWND owner = kind == BoxKind::MessageBox ? form->Handle() : nullptr;
+    EXPECT_EQ(prompter.boxes, (std::vector<RecordedBox>{{kind, owner, text, caption, flags}}));
   }
 };
 
@@ -407,8 +402,7 @@ std::string DecodeWithZbar(const fs::path& png) {
 
 TEST_F(GeneratorTest, ARealDecoderReadsTheShownPicture) {
   if (std::system("command -v zbarimg >/dev/null 2>&1") != 0) GTEST_SKIP() << "no zbarimg";
-  std::string dir = (fs::temp_directory_path() / "pixmarko-zbar-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const ScratchFolder dir("pixmarko-zbar");
   const struct {
     const char* name;
     int page;
@@ -427,13 +421,12 @@ TEST_F(GeneratorTest, ARealDecoderReadsTheShownPicture) {
     form->Edit13->SetText(row.email);
     Generate();
     ASSERT_EQ(form->Contenido, row.decoded);
-    const fs::path png = fs::path(dir) / (std::string(row.name) + ".png");
+    const fs::path png = dir / (std::string(row.name) + ".png");
     TPngImage image;
     image.Assign(form->Image1->Picture()->Bitmap());
     image.SaveToFile(NarrowToUnicode(png.string()));
     EXPECT_EQ(DecodeWithZbar(png), row.decoded);
   }
-  fs::remove_all(dir);
   EXPECT_TRUE(prompter.boxes.empty());
 }
 

@@ -172,9 +172,9 @@ TEST_F(WriteBMPTest, RefusesSizesThatCannotBeABmp) {
     prompter.boxes.clear();
     form->ModuleSize = row.moduleSize;
     EXPECT_FALSE(WriteBMP(form, &row.symbol->code));
-    ASSERT_EQ(prompter.boxes.size(), 1u);
-    EXPECT_EQ(prompter.boxes[0].kind, BoxKind::SimpleMessage);
-    EXPECT_EQ(prompter.boxes[0].text, u"Memoria insuficiente.");
+    EXPECT_EQ(prompter.boxes, (std::vector<RecordedBox>{{BoxKind::SimpleMessage, nullptr,
+                                                          u"Memoria insuficiente.",
+                                                          u"Pixmarko Klemvarto", MB_OK}}));
     EXPECT_EQ(form->BmpStream, kept);
     EXPECT_EQ(form->BmpStream->Size(), keptSize);
   }

@@ -1,3 +1,5 @@
+// The SVG export: whole files, printed size, runs, colours, locale, failures and the fast path
+// against the plain writer.
 #include <gtest/gtest.h>
 #include <qrencode.h>
 
@@ -14,6 +16,7 @@
 #include "symbol/SvgLines.h"
 #include "symbol/SvgLinesFast.h"
 #include "symbol/Writesvg.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/symbol/SymbolTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -38,14 +41,7 @@ class WriteSVGTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    std::string dir = (fs::temp_directory_path() / "pixmarko-svg-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    folder = dir;
     form->Edit1->SetText(u"6");
-  }
-  void TearDown() override {
-    fs::remove_all(folder);
-    MainWindowTest::TearDown();
   }
 
   // Writes the symbol and returns the file's text; fails the test when the writer fails.
@@ -63,7 +59,8 @@ class WriteSVGTest : public MainWindowTest {
     return names;
   }
 
-  fs::path folder;
+  const ScratchFolder scratch{"pixmarko-svg"};
+  const fs::path& folder = scratch.Path();
 };
 
 const HandSymbol kSmall({
