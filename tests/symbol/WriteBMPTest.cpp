@@ -1,11 +1,15 @@
+// The BMP writer: sizes, padding, headers, pixels, golden files and the refusals of pictures
+// too large to hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "symbol/WriteBMP.h"
+#include "tests/support/GoldenFile.h"
 #include "tests/symbol/SymbolTestSupport.h"
 
 namespace {
@@ -41,6 +45,39 @@ std::vector<std::uint8_t> ExpectedPixels(const HandSymbol& symbol, int moduleSiz
 }
 
 using WriteBMPTest = MainWindowTest;
+
+// Named cases whose files are kept under tests/data/bmp (PIXMARKO_REGENERATE_GOLDEN=1 writes
+// them afresh); run one alone with --gtest_filter='*Golden*/<name>'.
+struct BmpCase {
+  const char* name;
+  int width, moduleSize;
+  int symbolColor[4], backgroundColor[4];
+};
+
+const BmpCase kBmpCases[] = {
+    {"checkered_25_at_1", 25, 1, {0, 0, 0, 255}, {255, 255, 255, 255}},
+    {"checkered_5_at_6_colours", 5, 6, {0x12, 0xAB, 0x0F, 255}, {255, 0, 128, 255}},
+};
+
+class WriteBMPGolden : public MainWindowTest, public testing::WithParamInterface<BmpCase> {};
+
+TEST_P(WriteBMPGolden, StreamMatchesTheGoldenFile) {
+  const BmpCase& row = GetParam();
+  std::vector<unsigned char> raw;
+  for (int i = 0; i < row.width * row.width; ++i) raw.push_back((i + i / row.width) % 2);
+  HandSymbol symbol(row.width, raw);
+  form->ModuleSize = row.moduleSize;
+  std::copy(row.symbolColor, row.symbolColor + 4, form->ColorSimboloRGBA);
+  std::copy(row.backgroundColor, row.backgroundColor + 4, form->ColorFondoRGBA);
+  ASSERT_TRUE(WriteBMP(form, &symbol.code));
+  const std::vector<std::uint8_t> bytes = StreamBytes(form->BmpStream);
+  ExpectGolden(std::string("bmp/") + row.name + ".bmp", std::string(bytes.begin(), bytes.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteBMPGolden, testing::ValuesIn(kBmpCases),
+                         [](const testing::TestParamInfo<BmpCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(WriteBMPTest, SizesPaddingAndHeaders) {
   const struct {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <qrencode.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "symbol/SvgLines.h"
 #include "symbol/SvgLinesFast.h"
 #include "symbol/Writesvg.h"
+#include "tests/support/GoldenFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/symbol/SymbolTestSupport.h"
 
@@ -98,6 +100,45 @@ TEST_F(WriteSVGTest, WholeFileOfASmallSymbol) {
   EXPECT_EQ(form->ModuleSize, 6);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"symbol.svg"});
 }
+
+// Named cases whose files are kept under tests/data/svg (PIXMARKO_REGENERATE_GOLDEN=1 writes
+// them afresh); run one alone with --gtest_filter='*Golden*/<name>'.
+struct SvgCase {
+  const char* name;
+  int margin, dpi;
+  const char16_t* moduleBox;
+  int symbolColor[4], backgroundColor[4];
+  const char* text;  // encoded at level M; nullptr: the small hand-made symbol
+};
+
+const SvgCase kSvgCases[] = {
+    {"small_defaults", 4, 96, u"6", {0, 0, 0, 255}, {255, 255, 255, 255}, nullptr},
+    {"small_translucent_72dpi", 1, 72, u"3", {0x12, 0xAB, 0x0F, 128}, {255, 0, 128, 0}, nullptr},
+    {"hello_margin0", 0, 96, u"", {0, 0, 0, 255}, {255, 255, 255, 255}, "HELLO"},
+};
+
+class WriteSVGGolden : public WriteSVGTest, public testing::WithParamInterface<SvgCase> {};
+
+TEST_P(WriteSVGGolden, FileMatchesTheGoldenFile) {
+  const SvgCase& row = GetParam();
+  form->Margen = row.margin;
+  form->Dpi = row.dpi;
+  form->Edit1->SetText(row.moduleBox);
+  std::copy(row.symbolColor, row.symbolColor + 4, form->ColorSimboloRGBA);
+  std::copy(row.backgroundColor, row.backgroundColor + 4, form->ColorFondoRGBA);
+  QRcode* encoded =
+      row.text ? QRcode_encodeString(row.text, 0, QR_ECLEVEL_M, QR_MODE_8, 1) : nullptr;
+  const QRcode& code = encoded ? *encoded : kSmall.code;
+  const fs::path path = folder / "symbol.svg";
+  ASSERT_EQ(WriteSVG(form, &code, path.c_str()), 0);
+  ExpectGolden(std::string("svg/") + row.name + ".svg", ReadFile(path));
+  QRcode_free(encoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteSVGGolden, testing::ValuesIn(kSvgCases),
+                         [](const testing::TestParamInfo<SvgCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(WriteSVGTest, PhysicalSizeUsesTheFloatScale) {
   const struct {
