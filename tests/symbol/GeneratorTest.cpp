@@ -13,6 +13,7 @@
 #include "symbol/Generator.h"
 #include "symbol/TextConv.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TableRows.h"
 #include "tests/symbol/SymbolTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -172,14 +173,14 @@ TEST_F(GeneratorTest, LevelFromTheComboBox) {
     int level;
   } rows[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 3}};
   form->Memo1->SetText(u"nivel");
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.itemIndex);
     form->ComboBox1->SetItemIndex(row.itemIndex);
     ASSERT_EQ(form->ComboBox1->ItemIndex(), row.itemIndex);
     Generate();
     EXPECT_EQ(form->NivelError, row.level);
     ExpectSymbolOf(form->Symbol, "nivel", static_cast<QRecLevel>(row.level));
-  }
+  });
   EXPECT_TRUE(prompter.boxes.empty());
 }
 
@@ -211,7 +212,7 @@ TEST_F(GeneratorTest, FreeTextRefusalsLeaveEverythingAsItWas) {
   form->ImageChanged = false;
   const Picture before = Snapshot(form);
   const UnicodeString status = form->StatusBar1->SimpleText();
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     prompter.boxes.clear();
     form->Panel5->SetCaption(u"(anterior)");
@@ -225,7 +226,7 @@ TEST_F(GeneratorTest, FreeTextRefusalsLeaveEverythingAsItWas) {
     EXPECT_EQ(form->StatusBar1->SimpleText(), status);
     EXPECT_FALSE(form->ImageChanged);
     EXPECT_TRUE(form->Image1->Visible());
-  }
+  });
 }
 
 TEST_F(GeneratorTest, EncoderFailuresAreReportedByTheGenerator) {
@@ -250,7 +251,7 @@ TEST_F(GeneratorTest, EncoderFailuresAreReportedByTheGenerator) {
   GenerateHello();
   form->ImageChanged = false;
   const Picture before = Snapshot(form);
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     prompter.boxes.clear();
     form->Memo1->SetText(row.text);
@@ -265,7 +266,7 @@ TEST_F(GeneratorTest, EncoderFailuresAreReportedByTheGenerator) {
     EXPECT_EQ(form->Panel5->Caption(), u"Texto libre");
     EXPECT_EQ(Snapshot(form), before);
     EXPECT_FALSE(form->ImageChanged);
-  }
+  });
 }
 
 TEST_F(GeneratorTest, BusinessCardText) {
@@ -289,7 +290,7 @@ TEST_F(GeneratorTest, BusinessCardText) {
        "+34 1\n600\nana@x.es"},
   };
   ShowCard();
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     form->Memo1->SetText(u"cleared after a card");
     for (std::size_t i = 0; i < 10; ++i) CardFields()[i]->SetText(row.fields[i]);
@@ -300,7 +301,7 @@ TEST_F(GeneratorTest, BusinessCardText) {
     EXPECT_EQ(form->Panel5->Caption(), u"Tarjeta de visita");
     EXPECT_EQ(form->Memo1->Text(), u"");
     for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(CardFields()[i]->Text(), row.fields[i]);
-  }
+  });
 }
 
 TEST_F(GeneratorTest, EmptyBusinessCardStopsSilently) {
@@ -325,7 +326,7 @@ TEST_F(GeneratorTest, UnpairedSurrogatePassesToTheCaller) {
     int page;
     UnicodeString caption;
   } rows[] = {{"free text", 0, u"Texto libre"}, {"business card", 1, u"Tarjeta de visita"}};
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     GenerateHello();
     form->PageControl2->SetActivePageIndex(row.page);
@@ -343,7 +344,7 @@ TEST_F(GeneratorTest, UnpairedSurrogatePassesToTheCaller) {
     EXPECT_TRUE(prompter.boxes.empty());
     form->PageControl2->SetActivePageIndex(0);
     form->Edit5->SetText(u"");
-  }
+  });
 }
 
 TEST_F(GeneratorTest, SettingsThatGiveNoPictureEndInAMessage) {
@@ -370,7 +371,7 @@ TEST_F(GeneratorTest, SettingsThatGiveNoPictureEndInAMessage) {
   const Picture before = Snapshot(form);
   const UnicodeString status = form->StatusBar1->SimpleText();
   form->Edit3->SetText(u"kept");
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     prompter.boxes.clear();
     form->ModuleSize = row.moduleSize;
@@ -384,7 +385,7 @@ TEST_F(GeneratorTest, SettingsThatGiveNoPictureEndInAMessage) {
     EXPECT_EQ(form->StatusBar1->SimpleText(), status);
     EXPECT_FALSE(form->ImageChanged);
     EXPECT_EQ(form->Edit3->Text(), u"kept");
-  }
+  });
 }
 
 // zbarimg reads the shown picture back from a PNG. -Sbinary gives the symbol's bytes as they
@@ -413,7 +414,7 @@ TEST_F(GeneratorTest, ARealDecoderReadsTheShownPicture) {
        "Pixmarko: \xC3\xB1" "and\xC3\xBA, 12 \xE2\x82\xAC"},
       {"business card", 1, u"", u"Norte", u"a@b.es", "Norte\n\n\n\n\n\n\n\n\na@b.es"},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     form->PageControl2->SetActivePageIndex(row.page);
     form->Memo1->SetText(row.memo);
@@ -426,7 +427,7 @@ TEST_F(GeneratorTest, ARealDecoderReadsTheShownPicture) {
     image.Assign(form->Image1->Picture()->Bitmap());
     image.SaveToFile(NarrowToUnicode(png.string()));
     EXPECT_EQ(DecodeWithZbar(png), row.decoded);
-  }
+  });
   EXPECT_TRUE(prompter.boxes.empty());
 }
 

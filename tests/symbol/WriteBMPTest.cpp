@@ -10,6 +10,7 @@
 
 #include "symbol/WriteBMP.h"
 #include "tests/support/GoldenFile.h"
+#include "tests/support/TableRows.h"
 #include "tests/symbol/SymbolTestSupport.h"
 
 namespace {
@@ -88,7 +89,7 @@ TEST_F(WriteBMPTest, SizesPaddingAndHeaders) {
       {25, 1, 76, 1900, 1954},     // one padding byte per row
       {1, 1, 4, 4, 58},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(testing::Message() << row.width << " modules at " << row.moduleSize);
     // A checkered symbol, so that light and dark squares and the padding all show.
     std::vector<unsigned char> raw;
@@ -115,7 +116,7 @@ TEST_F(WriteBMPTest, SizesPaddingAndHeaders) {
               ExpectedPixels(symbol, row.moduleSize, row.stride, form->ColorSimboloRGBA,
                              form->ColorFondoRGBA));
     EXPECT_EQ(form->BmpStream->Position(), form->BmpStream->Size());
-  }
+  });
 }
 
 TEST_F(WriteBMPTest, EveryModuleSizeAndWidthPaintsExactlyItsBuffer) {
@@ -204,7 +205,7 @@ TEST_F(WriteBMPTest, RefusesSizesThatCannotBeABmp) {
       // 26755 pixels a side: 54 + 26755 x 80268 bytes is just over 2^31 - 1.
       {"file just over 2 GiB", &one, 26755},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     prompter.boxes.clear();
     form->ModuleSize = row.moduleSize;
@@ -214,7 +215,7 @@ TEST_F(WriteBMPTest, RefusesSizesThatCannotBeABmp) {
                                                           u"Pixmarko Klemvarto", MB_OK}}));
     EXPECT_EQ(form->BmpStream, kept);
     EXPECT_EQ(form->BmpStream->Size(), keptSize);
-  }
+  });
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "symbol/Writesvg.h"
 #include "tests/support/GoldenFile.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TableRows.h"
 #include "tests/symbol/SymbolTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -155,7 +156,7 @@ TEST_F(WriteSVGTest, PhysicalSizeUsesTheFloatScale) {
       // Not a whole number: module size 3.
       {21, 4, u"", 96, "<svg width=\"2.30cm\" height=\"2.30cm\" viewBox=\"0 0 29 29\""},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.root);
     HandSymbol symbol = HandSymbol::Light(row.width);
     form->Margen = row.margin;
@@ -164,7 +165,7 @@ TEST_F(WriteSVGTest, PhysicalSizeUsesTheFloatScale) {
     const std::vector<std::string> lines = Lines(Write(symbol));
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[2].rfind(row.root, 0), 0u) << lines[2];
-  }
+  });
   EXPECT_EQ(form->ModuleSize, 3);  // stays for later generations
 }
 
@@ -245,7 +246,7 @@ TEST_F(WriteSVGTest, ColoursAndOpacity) {
        "fill-opacity=\"0.000000\" />",
        "\t\t\t<rect x=\"1\" y=\"1\" width=\"1\" height=\"1\" fill=\"#000000\" />"},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.run);
     std::copy(row.symbolColor, row.symbolColor + 4, form->ColorSimboloRGBA);
     std::copy(row.backgroundColor, row.backgroundColor + 4, form->ColorFondoRGBA);
@@ -253,7 +254,7 @@ TEST_F(WriteSVGTest, ColoursAndOpacity) {
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[4], row.background);
     EXPECT_EQ(lines[6], row.run);
-  }
+  });
 }
 
 TEST_F(WriteSVGTest, SameBytesUnderASpanishLocale) {
