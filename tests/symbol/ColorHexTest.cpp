@@ -1,3 +1,4 @@
+// The colours as hex text: a TColor's text form, and the parser's accepted and refused texts.
 #include <gtest/gtest.h>
 
 #include <array>

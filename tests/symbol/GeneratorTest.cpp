@@ -1,3 +1,5 @@
+// Generating the shown symbol: defaults, levels, free text and business cards, refusals, encoder
+// failures, and a real decoder reading the picture back.
 #include <gtest/gtest.h>
 #include <qrencode.h>
 

@@ -1,3 +1,5 @@
+// The text conversions: well-formed text byte for byte, unit zero, unpaired surrogates, and the
+// narrow text's units below 256.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
