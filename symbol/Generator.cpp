@@ -1,3 +1,5 @@
+// Generating the shown symbol: the text of the active page, the encoder, the picture with its
+// quiet zone, and the refusals of settings that give no picture.
 #include "symbol/Generator.h"
 
 #include <qrencode.h>

@@ -1,3 +1,4 @@
+// UTF-16 to UTF-8 (refusing unpaired surrogates) and to the 8-bit narrow text.
 #include "symbol/TextConv.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// The BMP writer: headers, then rows of ready-made module cells, into the window's BmpStream.
 #include "symbol/WriteBMP.h"
 
 #include <algorithm>

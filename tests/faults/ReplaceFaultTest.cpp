@@ -135,15 +135,15 @@ class ReplaceFault : public window_commands::WindowTest {
     (form->*command.item)->Click();
     std::vector<RecordedBox> boxes = TakeBoxes();
     if (error == 0) {
-      EXPECT_TRUE(boxes.empty()) << U8(boxes.front().text);
+      EXPECT_EQ(boxes, std::vector<RecordedBox>{});
       EXPECT_FALSE(form->ImageChanged);
       auto after = Snapshot(folder);
       EXPECT_EQ(after.size(), before.size());
       for (const auto& [name, bytes] : before) EXPECT_TRUE(after.count(name)) << name;
     } else {
-      ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].caption, command.caption);
-      EXPECT_EQ(boxes[0].text, CannotWriteMessage(chosen, error));
+      EXPECT_EQ(boxes, (std::vector<RecordedBox>{{BoxKind::MessageBox, form->Handle(),
+                                                  CannotWriteMessage(chosen, error),
+                                                  command.caption, MB_OK | MB_ICONERROR}}));
       EXPECT_TRUE(form->ImageChanged);
       EXPECT_EQ(Snapshot(folder), before);
     }

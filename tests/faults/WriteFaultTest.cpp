@@ -33,12 +33,9 @@ class WriteFault : public window_commands::WindowTest {
         [[maybe_unused]] auto fault = makeFault();
         (form->*command.item)->Click();
       }
-      std::vector<RecordedBox> boxes = TakeBoxes();
-      ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].caption, command.caption);
-      EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONERROR);
-      EXPECT_EQ(boxes[0].owner, form->Handle());
-      EXPECT_EQ(boxes[0].text, CannotWriteMessage(file, error));
+      EXPECT_EQ(TakeBoxes(), (std::vector<RecordedBox>{{BoxKind::MessageBox, form->Handle(),
+                                                         CannotWriteMessage(file, error),
+                                                         command.caption, MB_OK | MB_ICONERROR}}));
       EXPECT_TRUE(form->ImageChanged);
       EXPECT_EQ(Snapshot(dir), before);
     }

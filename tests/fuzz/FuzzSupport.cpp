@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <set>
 
+#include "tests/support/ScratchFolder.h"
+
 namespace {
 
 // Answers every box with its first button and records it; dialogs are cancelled, modal forms
@@ -36,27 +38,22 @@ SilentPrompter& Prompter() {
 
 }  // namespace
 
-const std::string& ScratchFolder() {
-  // Never destroyed: the removal at exit still needs the name.
-  static const std::string* folder = [] {
-    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    auto* dir = new std::string(base + "/pixmarko-fuzz-XXXXXX");
-    if (mkdtemp(dir->data()) == nullptr) FuzzFail(__FILE__, __LINE__, "mkdtemp");
-    // libFuzzer ends a timed run with exit(); a crash keeps the folder for a look.
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(*folder, ignored);
-    });
-    return dir;
-  }();
-  return *folder;
+const std::string& FuzzFolder() {
+  // Removed by its destructor when the process exits, as libFuzzer ends a timed run with
+  // exit(); a crash keeps the folder for a look.
+  static const ScratchFolder folder("pixmarko-fuzz",
+                                    access("/dev/shm", W_OK) == 0
+                                        ? std::filesystem::path("/dev/shm")
+                                        : std::filesystem::temp_directory_path());
+  static const std::string name = folder.Path().string();
+  return name;
 }
 
 TForm_QR* FuzzForm() {
   static TForm_QR* form = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("LC_ALL", "es_ES.UTF-8", 1);
-    setenv("XDG_DATA_HOME", ScratchFolder().c_str(), 1);
+    setenv("XDG_DATA_HOME", FuzzFolder().c_str(), 1);
     Application->Initialize();
     Application->SetTitle(u"Pixmarko Klemvarto");
     SetPrompter(&Prompter());

@@ -24,7 +24,7 @@ ShownBoxes TakeBoxes();
 
 // A folder made once per process under /dev/shm (a tmpfs), else under the temporary folder;
 // removed when the process exits normally.
-const std::string& ScratchFolder();
+const std::string& FuzzFolder();
 
 // The names in a folder, sorted, "/"-joined; for "nothing left behind" checks.
 std::string FolderNames(const std::string& folder);

@@ -1,3 +1,4 @@
+// The scripted answerer's recording and answering, and the readable printing of what it saw.
 #include "tests/support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
@@ -88,3 +89,13 @@ bool ScriptedPrompter::OpenUrl(const UnicodeString& url) {
 std::string U8(const UnicodeString& text) { return UnicodeToSystemNarrow(text); }
 
 void PrintTo(const UnicodeString& text, std::ostream* os) { *os << '"' << U8(text) << '"'; }
+
+void PrintTo(const RecordedBox& box, std::ostream* os) {
+  static const char* const kKinds[] = {"MessageBox", "SimpleMessage", "ExceptionBox"};
+  *os << "{" << kKinds[static_cast<int>(box.kind)] << ", owner "
+      << (box.owner == nullptr ? std::string("none") : "\"" + box.owner->Name() + "\"") << ", ";
+  PrintTo(box.text, os);
+  *os << ", ";
+  PrintTo(box.caption, os);
+  *os << ", flags 0x" << std::hex << box.flags << std::dec << "}";
+}

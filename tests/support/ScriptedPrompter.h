@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,7 +21,11 @@ struct RecordedBox {
   UnicodeString text;
   UnicodeString caption;
   UINT flags;
+
+  bool operator==(const RecordedBox&) const = default;
 };
+// Prints a recorded box readably in gtest messages: kind, owner, text, caption and flags.
+void PrintTo(const RecordedBox& box, std::ostream* os);
 
 class ScriptedPrompter : public TPrompter {
  public:

@@ -3,19 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 
 #include "platform/Forms.h"
+#include "tests/support/ScratchFolder.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  std::string home = std::filesystem::temp_directory_path() / "pixmarko-tests-XXXXXX";
-  if (mkdtemp(home.data()) != nullptr) setenv("XDG_DATA_HOME", home.c_str(), 1);
+  const ScratchFolder home("pixmarko-tests");
+  setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
   Application->Initialize();
   Application->SetTitle(u"Pixmarko Klemvarto");
   testing::InitGoogleTest(&argc, argv);
-  int result = RUN_ALL_TESTS();
-  std::filesystem::remove_all(home);
-  return result;
+  return RUN_ALL_TESTS();
 }

@@ -1,3 +1,4 @@
+// The colours as hex text: a TColor's text form, and the parser's accepted and refused texts.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +8,7 @@
 #include "symbol/TextConv.h"
 #include "symbol/Writesvg.h"
 #include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TableRows.h"
 
 namespace {
 
@@ -43,12 +45,12 @@ TEST(ColorHex, ParsesAcceptedAndRefusedTexts) {
       {"GGGGGG", -1, before},
       {"1234567G", -1, {0x07, 0x56, 0x34, 0x12}},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.text);
     Rgba rgba = before;
     EXPECT_EQ(SetColorFromHex(nullptr, rgba.data(), row.text), row.result);
     EXPECT_EQ(rgba, row.after);
-  }
+  });
 }
 
 }  // namespace

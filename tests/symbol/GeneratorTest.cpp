@@ -1,3 +1,5 @@
+// Generating the shown symbol: defaults, levels, free text and business cards, refusals, encoder
+// failures, and a real decoder reading the picture back.
 #include <gtest/gtest.h>
 #include <qrencode.h>
 
@@ -12,6 +14,8 @@
 
 #include "symbol/Generator.h"
 #include "symbol/TextConv.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TableRows.h"
 #include "tests/symbol/SymbolTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -94,15 +98,9 @@ class GeneratorTest : public MainWindowTest {
 
   void ExpectOneBox(BoxKind kind, const UnicodeString& text, const UnicodeString& caption,
                     UINT flags) {
-    ASSERT_EQ(prompter.boxes.size(), 1u) << "boxes shown";
-    const RecordedBox& box = prompter.boxes[0];
-    EXPECT_EQ(box.kind, kind);
-    EXPECT_EQ(box.text, text);
-    EXPECT_EQ(box.caption, caption);
-    EXPECT_EQ(box.flags, flags);  // for the simple message box: OK alone, no icon
-    if (kind == BoxKind::MessageBox) {
-      EXPECT_EQ(box.owner, form->Handle());
-    }
+    // The simple message box has no owner.
+    const HWND owner = kind == BoxKind::MessageBox ? form->Handle() : nullptr;
+    EXPECT_EQ(prompter.boxes, (std::vector<RecordedBox>{{kind, owner, text, caption, flags}}));
   }
 };
 
@@ -177,14 +175,14 @@ TEST_F(GeneratorTest, LevelFromTheComboBox) {
     int level;
   } rows[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 3}};
   form->Memo1->SetText(u"nivel");
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.itemIndex);
     form->ComboBox1->SetItemIndex(row.itemIndex);
     ASSERT_EQ(form->ComboBox1->ItemIndex(), row.itemIndex);
     Generate();
     EXPECT_EQ(form->NivelError, row.level);
     ExpectSymbolOf(form->Symbol, "nivel", static_cast<QRecLevel>(row.level));
-  }
+  });
   EXPECT_TRUE(prompter.boxes.empty());
 }
 
@@ -216,7 +214,7 @@ TEST_F(GeneratorTest, FreeTextRefusalsLeaveEverythingAsItWas) {
   form->ImageChanged = false;
   const Picture before = Snapshot(form);
   const UnicodeString status = form->StatusBar1->SimpleText();
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     prompter.boxes.clear();
     form->Panel5->SetCaption(u"(anterior)");
@@ -230,7 +228,7 @@ TEST_F(GeneratorTest, FreeTextRefusalsLeaveEverythingAsItWas) {
     EXPECT_EQ(form->StatusBar1->SimpleText(), status);
     EXPECT_FALSE(form->ImageChanged);
     EXPECT_TRUE(form->Image1->Visible());
-  }
+  });
 }
 
 TEST_F(GeneratorTest, EncoderFailuresAreReportedByTheGenerator) {
@@ -255,7 +253,7 @@ TEST_F(GeneratorTest, EncoderFailuresAreReportedByTheGenerator) {
   GenerateHello();
   form->ImageChanged = false;
   const Picture before = Snapshot(form);
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     prompter.boxes.clear();
     form->Memo1->SetText(row.text);
@@ -270,7 +268,7 @@ TEST_F(GeneratorTest, EncoderFailuresAreReportedByTheGenerator) {
     EXPECT_EQ(form->Panel5->Caption(), u"Texto libre");
     EXPECT_EQ(Snapshot(form), before);
     EXPECT_FALSE(form->ImageChanged);
-  }
+  });
 }
 
 TEST_F(GeneratorTest, BusinessCardText) {
@@ -294,7 +292,7 @@ TEST_F(GeneratorTest, BusinessCardText) {
        "+34 1\n600\nana@x.es"},
   };
   ShowCard();
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     form->Memo1->SetText(u"cleared after a card");
     for (std::size_t i = 0; i < 10; ++i) CardFields()[i]->SetText(row.fields[i]);
@@ -305,7 +303,7 @@ TEST_F(GeneratorTest, BusinessCardText) {
     EXPECT_EQ(form->Panel5->Caption(), u"Tarjeta de visita");
     EXPECT_EQ(form->Memo1->Text(), u"");
     for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(CardFields()[i]->Text(), row.fields[i]);
-  }
+  });
 }
 
 TEST_F(GeneratorTest, EmptyBusinessCardStopsSilently) {
@@ -330,7 +328,7 @@ TEST_F(GeneratorTest, UnpairedSurrogatePassesToTheCaller) {
     int page;
     UnicodeString caption;
   } rows[] = {{"free text", 0, u"Texto libre"}, {"business card", 1, u"Tarjeta de visita"}};
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     GenerateHello();
     form->PageControl2->SetActivePageIndex(row.page);
@@ -348,7 +346,7 @@ TEST_F(GeneratorTest, UnpairedSurrogatePassesToTheCaller) {
     EXPECT_TRUE(prompter.boxes.empty());
     form->PageControl2->SetActivePageIndex(0);
     form->Edit5->SetText(u"");
-  }
+  });
 }
 
 TEST_F(GeneratorTest, SettingsThatGiveNoPictureEndInAMessage) {
@@ -375,7 +373,7 @@ TEST_F(GeneratorTest, SettingsThatGiveNoPictureEndInAMessage) {
   const Picture before = Snapshot(form);
   const UnicodeString status = form->StatusBar1->SimpleText();
   form->Edit3->SetText(u"kept");
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     prompter.boxes.clear();
     form->ModuleSize = row.moduleSize;
@@ -389,7 +387,7 @@ TEST_F(GeneratorTest, SettingsThatGiveNoPictureEndInAMessage) {
     EXPECT_EQ(form->StatusBar1->SimpleText(), status);
     EXPECT_FALSE(form->ImageChanged);
     EXPECT_EQ(form->Edit3->Text(), u"kept");
-  }
+  });
 }
 
 // zbarimg reads the shown picture back from a PNG. -Sbinary gives the symbol's bytes as they
@@ -407,8 +405,7 @@ std::string DecodeWithZbar(const fs::path& png) {
 
 TEST_F(GeneratorTest, ARealDecoderReadsTheShownPicture) {
   if (std::system("command -v zbarimg >/dev/null 2>&1") != 0) GTEST_SKIP() << "no zbarimg";
-  std::string dir = (fs::temp_directory_path() / "pixmarko-zbar-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const ScratchFolder dir("pixmarko-zbar");
   const struct {
     const char* name;
     int page;
@@ -419,7 +416,7 @@ TEST_F(GeneratorTest, ARealDecoderReadsTheShownPicture) {
        "Pixmarko: \xC3\xB1" "and\xC3\xBA, 12 \xE2\x82\xAC"},
       {"business card", 1, u"", u"Norte", u"a@b.es", "Norte\n\n\n\n\n\n\n\n\na@b.es"},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     form->PageControl2->SetActivePageIndex(row.page);
     form->Memo1->SetText(row.memo);
@@ -427,13 +424,12 @@ TEST_F(GeneratorTest, ARealDecoderReadsTheShownPicture) {
     form->Edit13->SetText(row.email);
     Generate();
     ASSERT_EQ(form->Contenido, row.decoded);
-    const fs::path png = fs::path(dir) / (std::string(row.name) + ".png");
+    const fs::path png = dir / (std::string(row.name) + ".png");
     TPngImage image;
     image.Assign(form->Image1->Picture()->Bitmap());
     image.SaveToFile(NarrowToUnicode(png.string()));
     EXPECT_EQ(DecodeWithZbar(png), row.decoded);
-  }
-  fs::remove_all(dir);
+  });
   EXPECT_TRUE(prompter.boxes.empty());
 }
 

@@ -1,3 +1,5 @@
+// The text conversions: well-formed text byte for byte, unit zero, unpaired surrogates, and the
+// narrow text's units below 256.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -5,6 +7,7 @@
 
 #include "symbol/TextConv.h"
 #include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TableRows.h"
 
 namespace {
 
@@ -29,11 +32,11 @@ TEST(TextConv, ConvertsWellFormedTextByteForByte) {
        "a\xE9???z"},
       {"line breaks stay", u"a\r\nb\n", "a\r\nb\n", "a\r\nb\n"},
   };
-  for (const ConversionRow& row : rows) {
+  ForEachRow(rows, [](const ConversionRow& row) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(WideToUtf8(row.wide), row.utf8);
     EXPECT_EQ(WideToNarrow(row.wide.c_str()), row.narrow);
-  }
+  });
 }
 
 TEST(TextConv, Utf8KeepsUnitZeroNarrowStopsThere) {
@@ -55,7 +58,7 @@ TEST(TextConv, UnpairedSurrogatesFailUtf8AndNarrowToQuestionMarks) {
       {"two highs", u"\xD800\xD800\xDC00", "???"},
       {"low before high", u"\xDC00\xD800", "??"},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     try {
       WideToUtf8(row.wide);
@@ -64,7 +67,7 @@ TEST(TextConv, UnpairedSurrogatesFailUtf8AndNarrowToQuestionMarks) {
       EXPECT_STREQ(e.what(), "bad conversion");
     }
     EXPECT_EQ(WideToNarrow(row.wide.c_str()), row.narrow);
-  }
+  });
 }
 
 TEST(TextConv, NarrowKeepsEveryUnitBelow256) {

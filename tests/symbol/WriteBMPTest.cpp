@@ -1,11 +1,16 @@
+// The BMP writer: sizes, padding, headers, pixels, golden files and the refusals of pictures
+// too large to hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "symbol/WriteBMP.h"
+#include "tests/support/GoldenFile.h"
+#include "tests/support/TableRows.h"
 #include "tests/symbol/SymbolTestSupport.h"
 
 namespace {
@@ -42,6 +47,39 @@ std::vector<std::uint8_t> ExpectedPixels(const HandSymbol& symbol, int moduleSiz
 
 using WriteBMPTest = MainWindowTest;
 
+// Named cases whose files are kept under tests/data/bmp (PIXMARKO_REGENERATE_GOLDEN=1 writes
+// them afresh); run one alone with --gtest_filter='*Golden*/<name>'.
+struct BmpCase {
+  const char* name;
+  int width, moduleSize;
+  int symbolColor[4], backgroundColor[4];
+};
+
+const BmpCase kBmpCases[] = {
+    {"checkered_25_at_1", 25, 1, {0, 0, 0, 255}, {255, 255, 255, 255}},
+    {"checkered_5_at_6_colours", 5, 6, {0x12, 0xAB, 0x0F, 255}, {255, 0, 128, 255}},
+};
+
+class WriteBMPGolden : public MainWindowTest, public testing::WithParamInterface<BmpCase> {};
+
+TEST_P(WriteBMPGolden, StreamMatchesTheGoldenFile) {
+  const BmpCase& row = GetParam();
+  std::vector<unsigned char> raw;
+  for (int i = 0; i < row.width * row.width; ++i) raw.push_back((i + i / row.width) % 2);
+  HandSymbol symbol(row.width, raw);
+  form->ModuleSize = row.moduleSize;
+  std::copy(row.symbolColor, row.symbolColor + 4, form->ColorSimboloRGBA);
+  std::copy(row.backgroundColor, row.backgroundColor + 4, form->ColorFondoRGBA);
+  ASSERT_TRUE(WriteBMP(form, &symbol.code));
+  const std::vector<std::uint8_t> bytes = StreamBytes(form->BmpStream);
+  ExpectGolden(std::string("bmp/") + row.name + ".bmp", std::string(bytes.begin(), bytes.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteBMPGolden, testing::ValuesIn(kBmpCases),
+                         [](const testing::TestParamInfo<BmpCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST_F(WriteBMPTest, SizesPaddingAndHeaders) {
   const struct {
     int width, moduleSize, stride, pixelBytes, fileSize;
@@ -51,7 +89,7 @@ TEST_F(WriteBMPTest, SizesPaddingAndHeaders) {
       {25, 1, 76, 1900, 1954},     // one padding byte per row
       {1, 1, 4, 4, 58},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(testing::Message() << row.width << " modules at " << row.moduleSize);
     // A checkered symbol, so that light and dark squares and the padding all show.
     std::vector<unsigned char> raw;
@@ -78,7 +116,7 @@ TEST_F(WriteBMPTest, SizesPaddingAndHeaders) {
               ExpectedPixels(symbol, row.moduleSize, row.stride, form->ColorSimboloRGBA,
                              form->ColorFondoRGBA));
     EXPECT_EQ(form->BmpStream->Position(), form->BmpStream->Size());
-  }
+  });
 }
 
 TEST_F(WriteBMPTest, EveryModuleSizeAndWidthPaintsExactlyItsBuffer) {
@@ -167,17 +205,17 @@ TEST_F(WriteBMPTest, RefusesSizesThatCannotBeABmp) {
       // 26755 pixels a side: 54 + 26755 x 80268 bytes is just over 2^31 - 1.
       {"file just over 2 GiB", &one, 26755},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     prompter.boxes.clear();
     form->ModuleSize = row.moduleSize;
     EXPECT_FALSE(WriteBMP(form, &row.symbol->code));
-    ASSERT_EQ(prompter.boxes.size(), 1u);
-    EXPECT_EQ(prompter.boxes[0].kind, BoxKind::SimpleMessage);
-    EXPECT_EQ(prompter.boxes[0].text, u"Memoria insuficiente.");
+    EXPECT_EQ(prompter.boxes, (std::vector<RecordedBox>{{BoxKind::SimpleMessage, nullptr,
+                                                          u"Memoria insuficiente.",
+                                                          u"Pixmarko Klemvarto", MB_OK}}));
     EXPECT_EQ(form->BmpStream, kept);
     EXPECT_EQ(form->BmpStream->Size(), keptSize);
-  }
+  });
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
+// The SVG export: whole files, printed size, runs, colours, locale, failures and the fast path
+// against the plain writer.
 #include <gtest/gtest.h>
 #include <qrencode.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "symbol/SvgLines.h"
+#include "symbol/SvgLinesFast.h"
 #include "symbol/Writesvg.h"
+#include "tests/support/GoldenFile.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TableRows.h"
 #include "tests/symbol/SymbolTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -36,14 +44,7 @@ class WriteSVGTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    std::string dir = (fs::temp_directory_path() / "pixmarko-svg-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    folder = dir;
     form->Edit1->SetText(u"6");
-  }
-  void TearDown() override {
-    fs::remove_all(folder);
-    MainWindowTest::TearDown();
   }
 
   // Writes the symbol and returns the file's text; fails the test when the writer fails.
@@ -61,7 +62,8 @@ class WriteSVGTest : public MainWindowTest {
     return names;
   }
 
-  fs::path folder;
+  const ScratchFolder scratch{"pixmarko-svg"};
+  const fs::path& folder = scratch.Path();
 };
 
 const HandSymbol kSmall({
@@ -100,6 +102,45 @@ TEST_F(WriteSVGTest, WholeFileOfASmallSymbol) {
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"symbol.svg"});
 }
 
+// Named cases whose files are kept under tests/data/svg (PIXMARKO_REGENERATE_GOLDEN=1 writes
+// them afresh); run one alone with --gtest_filter='*Golden*/<name>'.
+struct SvgCase {
+  const char* name;
+  int margin, dpi;
+  const char16_t* moduleBox;
+  int symbolColor[4], backgroundColor[4];
+  const char* text;  // encoded at level M; nullptr: the small hand-made symbol
+};
+
+const SvgCase kSvgCases[] = {
+    {"small_defaults", 4, 96, u"6", {0, 0, 0, 255}, {255, 255, 255, 255}, nullptr},
+    {"small_translucent_72dpi", 1, 72, u"3", {0x12, 0xAB, 0x0F, 128}, {255, 0, 128, 0}, nullptr},
+    {"hello_margin0", 0, 96, u"", {0, 0, 0, 255}, {255, 255, 255, 255}, "HELLO"},
+};
+
+class WriteSVGGolden : public WriteSVGTest, public testing::WithParamInterface<SvgCase> {};
+
+TEST_P(WriteSVGGolden, FileMatchesTheGoldenFile) {
+  const SvgCase& row = GetParam();
+  form->Margen = row.margin;
+  form->Dpi = row.dpi;
+  form->Edit1->SetText(row.moduleBox);
+  std::copy(row.symbolColor, row.symbolColor + 4, form->ColorSimboloRGBA);
+  std::copy(row.backgroundColor, row.backgroundColor + 4, form->ColorFondoRGBA);
+  QRcode* encoded =
+      row.text ? QRcode_encodeString(row.text, 0, QR_ECLEVEL_M, QR_MODE_8, 1) : nullptr;
+  const QRcode& code = encoded ? *encoded : kSmall.code;
+  const fs::path path = folder / "symbol.svg";
+  ASSERT_EQ(WriteSVG(form, &code, path.c_str()), 0);
+  ExpectGolden(std::string("svg/") + row.name + ".svg", ReadFile(path));
+  QRcode_free(encoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteSVGGolden, testing::ValuesIn(kSvgCases),
+                         [](const testing::TestParamInfo<SvgCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST_F(WriteSVGTest, PhysicalSizeUsesTheFloatScale) {
   const struct {
     int width, margin;
@@ -115,7 +156,7 @@ TEST_F(WriteSVGTest, PhysicalSizeUsesTheFloatScale) {
       // Not a whole number: module size 3.
       {21, 4, u"", 96, "<svg width=\"2.30cm\" height=\"2.30cm\" viewBox=\"0 0 29 29\""},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.root);
     HandSymbol symbol = HandSymbol::Light(row.width);
     form->Margen = row.margin;
@@ -124,7 +165,7 @@ TEST_F(WriteSVGTest, PhysicalSizeUsesTheFloatScale) {
     const std::vector<std::string> lines = Lines(Write(symbol));
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[2].rfind(row.root, 0), 0u) << lines[2];
-  }
+  });
   EXPECT_EQ(form->ModuleSize, 3);  // stays for later generations
 }
 
@@ -147,32 +188,11 @@ TEST_F(WriteSVGTest, RunsWithMarginZero) {
   EXPECT_EQ(lines[4], "\t\t<rect x=\"0\" y=\"0\" width=\"4\" height=\"4\" fill=\"#ffffff\" />");
 }
 
-// The run lines as a plain pen scan over the module bytes gives them.
-std::vector<std::string> ExpectedRuns(const QRcode& symbol, int margin, const std::string& fill) {
-  std::vector<std::string> lines;
-  const int w = symbol.width;
-  for (int y = 0; y < w; ++y) {
-    for (int x = 0; x < w;) {
-      if ((symbol.data[y * w + x] & 1) == 0) {
-        ++x;
-        continue;
-      }
-      int end = x;
-      while (end < w && (symbol.data[y * w + end] & 1)) ++end;
-      lines.push_back("\t\t\t<rect x=\"" + std::to_string(margin + x) + "\" y=\"" +
-                      std::to_string(margin + y) + "\" width=\"" + std::to_string(end - x) +
-                      "\" height=\"1\" " + fill + " />");
-      x = end;
-    }
-  }
-  return lines;
-}
-
-TEST_F(WriteSVGTest, RunsOfLargeSymbolsMatchAPlainScan) {
-  // Widths around the writer's 64-module words, runs that cross them, rows dark to their end,
-  // and module bytes with other bits set; then a real version 40 symbol.
+TEST_F(WriteSVGTest, TheFastPathGivesThePlainWritersBytes) {
+  // Widths around the fast path's 64-module words, runs that cross them, rows dark to their
+  // end, and module bytes with other bits set; then a real version 40 symbol.
   std::vector<std::unique_ptr<HandSymbol>> symbols;
-  for (int width : {63, 64, 65, 128, 129, 200}) {
+  for (int width : {1, 63, 64, 65, 128, 129, 200}) {
     std::vector<unsigned char> raw;
     for (int i = 0; i < width * width; ++i) {
       const int x = i % width, y = i / width;
@@ -187,17 +207,16 @@ TEST_F(WriteSVGTest, RunsOfLargeSymbolsMatchAPlainScan) {
   std::vector<const QRcode*> codes{version40};
   for (const auto& symbol : symbols) codes.push_back(&symbol->code);
 
+  form->ModuleSize = 6;
   form->ColorSimboloRGBA[3] = 128;
-  for (int margin : {4, 0, 1000}) {
+  for (int margin : {4, 0, 1000, -7}) {
     form->Margen = margin;
     for (const QRcode* code : codes) {
       SCOPED_TRACE(testing::Message() << code->width << " modules, margin " << margin);
-      const fs::path path = folder / "symbol.svg";
-      ASSERT_EQ(WriteSVG(form, code, path.c_str()), 0);
-      const std::vector<std::string> lines = Lines(ReadFile(path));
-      ASSERT_GE(lines.size(), 9u);
-      const std::vector<std::string> runs(lines.begin() + 6, lines.end() - 3);
-      EXPECT_EQ(runs, ExpectedRuns(*code, margin, "fill=\"#000000\" fill-opacity=\"0.501961\""));
+      const SvgBytes fast = FastSvg(*form, *code);
+      const std::string plain = PlainSvg(*form, *code);
+      ASSERT_EQ(std::string(fast.data.get(), fast.size), plain);
+      EXPECT_NE(plain.find("height=\"1\""), std::string::npos);  // run lines were compared
     }
   }
   QRcode_free(version40);
@@ -227,7 +246,7 @@ TEST_F(WriteSVGTest, ColoursAndOpacity) {
        "fill-opacity=\"0.000000\" />",
        "\t\t\t<rect x=\"1\" y=\"1\" width=\"1\" height=\"1\" fill=\"#000000\" />"},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.run);
     std::copy(row.symbolColor, row.symbolColor + 4, form->ColorSimboloRGBA);
     std::copy(row.backgroundColor, row.backgroundColor + 4, form->ColorFondoRGBA);
@@ -235,7 +254,7 @@ TEST_F(WriteSVGTest, ColoursAndOpacity) {
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[4], row.background);
     EXPECT_EQ(lines[6], row.run);
-  }
+  });
 }
 
 TEST_F(WriteSVGTest, SameBytesUnderASpanishLocale) {

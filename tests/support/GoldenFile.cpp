@@ -1,0 +1,30 @@
+// Reading, comparing and regenerating the golden files under tests/data.
+#include "tests/support/GoldenFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+void ExpectGolden(const std::string& name, const std::string& bytes) {
+  const std::filesystem::path path =
+      std::filesystem::path(PIXMARKO_SOURCE_DIR) / "tests" / "data" / name;
+  const char* regenerate = std::getenv("PIXMARKO_REGENERATE_GOLDEN");
+  if (regenerate != nullptr && std::string(regenerate) == "1") {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "no golden file " << path << " (PIXMARKO_REGENERATE_GOLDEN=1 writes it)";
+  const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Bytes can be long: say where they first differ rather than print them whole.
+  const auto diff = std::mismatch(golden.begin(), golden.end(), bytes.begin(), bytes.end());
+  EXPECT_TRUE(diff.first == golden.end() && diff.second == bytes.end())
+      << path << ": " << golden.size() << " bytes golden, " << bytes.size()
+      << " written; first difference at byte " << (diff.first - golden.begin());
+}
