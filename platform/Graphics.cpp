@@ -3,17 +3,17 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageWriter>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
-#include <unordered_map>
+#include <new>
 #include <vector>
 
 #include "platform/Heap.h"
+#include "platform/PngEncoder.h"
 #include "platform/QtBridge.h"
 #include "platform/Windows.h"
 
@@ -28,8 +28,8 @@ namespace {
 constexpr long long kMaxPixels = 1LL << 28;
 constexpr int kMaxSide = 32767;
 
-// Qt's PNG compression, 0 to 100 for zlib's levels 0 to 9: 50 is level 4.
-constexpr int kPngCompression = 50;
+// What a save shows when memory runs short for the file's bytes.
+constexpr const char16_t* kOutOfMemory = u"Memoria insuficiente.";
 
 std::uint32_t ToPixel(TColor color) {
   return 0xFF000000u | (static_cast<std::uint32_t>(color & 0xFF) << 16) |
@@ -78,6 +78,25 @@ void SaveWhole(const UnicodeString& fileName, const std::function<bool(QSaveFile
   if (!ok) {
     throw Exception(u"No se pudo escribir el archivo \"" + fileName + u"\".\n" + FromQ(reason));
   }
+}
+
+// Writes every byte. A short write is no error by itself; writing on until one fails gives
+// the system's reason.
+bool WriteAll(QSaveFile& out, const std::vector<std::uint8_t>& bytes) {
+  const char* at = reinterpret_cast<const char*>(bytes.data());
+  for (qint64 left = static_cast<qint64>(bytes.size()); left > 0;) {
+    const qint64 written = out.write(at, left);
+    if (written <= 0) return false;
+    at += written;
+    left -= written;
+  }
+  // The same for what the stream still buffers: Qt's flush stops at a short write without a
+  // reason.
+  while (out.bytesToWrite() > 0) {
+    const qint64 pending = out.bytesToWrite();
+    if (!out.flush() && out.bytesToWrite() == pending) return false;
+  }
+  return true;
 }
 
 QImage ViewOf(const TBitmap& bitmap) {
@@ -392,7 +411,12 @@ void TBitmap::SaveToFile(const UnicodeString& fileName) {
   Settle();
   std::size_t stride = (static_cast<std::size_t>(width_) * 3 + 3) & ~static_cast<std::size_t>(3);
   std::size_t pixelBytes = stride * static_cast<std::size_t>(height_);
-  std::vector<std::uint8_t> file(54 + pixelBytes, 0);
+  std::vector<std::uint8_t> file;
+  try {
+    file.assign(54 + pixelBytes, 0);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfResources(kOutOfMemory);
+  }
   std::uint8_t* h = file.data();
   h[0] = 'B';
   h[1] = 'M';
@@ -413,17 +437,7 @@ void TBitmap::SaveToFile(const UnicodeString& fileName) {
       dst[3 * x + 2] = static_cast<std::uint8_t>(src[x] >> 16);
     }
   }
-  SaveWhole(fileName, [&](QSaveFile& out) {
-    // A short write is no error by itself; writing on until one fails gives the system's reason.
-    const char* at = reinterpret_cast<const char*>(file.data());
-    for (qint64 left = static_cast<qint64>(file.size()); left > 0;) {
-      const qint64 written = out.write(at, left);
-      if (written <= 0) return false;
-      at += written;
-      left -= written;
-    }
-    return true;
-  });
+  SaveWhole(fileName, [&](QSaveFile& out) { return WriteAll(out, file); });
 }
 
 // ---- TPngImage ----
@@ -434,66 +448,11 @@ TPngImage::~TPngImage() = default;
 void TPngImage::Assign(const TBitmap* bitmap) { copy_.AssignPixels(*bitmap); }
 
 void TPngImage::SaveToFile(const UnicodeString& fileName) {
-  // A picture of few colours is written with a palette: exact and much smaller. The colours
-  // are listed in the order they first appear; a row that repeats the one above brings none
-  // and is packed by copying the packed row.
-  std::vector<std::uint32_t> palette;
-  const int w = copy_.Width();
-  const int h = copy_.Height();
-  const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  for (int y = 0; y < h && palette.size() <= 256; ++y) {
-    if (copy_.OriginOf(y) != y) continue;
-    const std::uint32_t* src = copy_.Row(y);
-    for (int x = 0; x < w && palette.size() <= 256; ++x) {
-      if (!palette.empty() && src[x] == palette.back()) continue;
-      if (std::find(palette.begin(), palette.end(), src[x]) == palette.end()) {
-        palette.push_back(src[x]);
-      }
-    }
-  }
-  QImage image;
-  auto packRows = [&](auto packRow) {
-    for (int y = 0; y < h; ++y) {
-      uchar* line = image.scanLine(y);
-      const int origin = copy_.OriginOf(y);
-      if (origin != y) {
-        std::memcpy(line, image.constScanLine(origin),
-                    static_cast<std::size_t>(image.bytesPerLine()));
-      } else {
-        packRow(line, copy_.Row(y));
-      }
-    }
-  };
-  if (count > 0 && palette.size() <= 2) {
-    image = QImage(w, h, QImage::Format_Mono);
-    QList<QRgb> table(palette.begin(), palette.end());
-    while (table.size() < 2) table.push_back(table.isEmpty() ? 0xFF000000u : table.front());
-    image.setColorTable(table);
-    const std::uint32_t light = palette[0];
-    packRows([&](uchar* line, const std::uint32_t* src) {
-      std::memset(line, 0, static_cast<std::size_t>(image.bytesPerLine()));
-      for (int x = 0; x < w; ++x) {
-        line[x >> 3] |= static_cast<uchar>(static_cast<unsigned>(src[x] != light) << (7 - (x & 7)));
-      }
-    });
-  } else if (count > 0 && palette.size() <= 256) {
-    image = QImage(w, h, QImage::Format_Indexed8);
-    image.setColorTable(QList<QRgb>(palette.begin(), palette.end()));
-    std::unordered_map<std::uint32_t, uchar> index;
-    for (std::size_t i = 0; i < palette.size(); ++i) index[palette[i]] = static_cast<uchar>(i);
-    packRows([&](uchar* line, const std::uint32_t* src) {
-      for (int x = 0; x < w; ++x) line[x] = index[src[x]];
-    });
-  } else {
-    image = ViewOf(copy_).copy();
-  }
-  SaveWhole(fileName, [&](QSaveFile& out) {
-    QImageWriter writer(&out, "png");
-    // zlib's level 4: as small as its default level for these pictures, in a fraction of
-    // the time (the default searches long matches that repeated rows do not need).
-    writer.setCompression(kPngCompression);
-    return writer.write(image);
-  });
+  std::vector<std::uint8_t> file;
+  // A picture never drawn has no PNG form: the save fails as a failed write does.
+  const bool empty = copy_.Width() == 0 || copy_.Height() == 0;
+  if (!empty && !EncodePng(copy_, file)) throw EOutOfResources(kOutOfMemory);
+  SaveWhole(fileName, [&](QSaveFile& out) { return !empty && WriteAll(out, file); });
 }
 
 // ---- TClipboard ----
