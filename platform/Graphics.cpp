@@ -150,25 +150,44 @@ void CheckBitmapSize(int width, int height) {
 void TBitmap::Resize(int width, int height) {
   if (width == width_ && height == height_) return;
   CheckBitmapSize(width, height);
-  Settle();
-  std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  auto* fresh = static_cast<std::uint32_t*>(std::calloc(count == 0 ? 1 : count, 4));
+  if (pendingFill_) Settle();
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  auto* fresh = static_cast<std::uint32_t*>(std::malloc(std::max<std::size_t>(count, 1) * 4));
   if (fresh == nullptr) throw EOutOfResources(u"Memoria insuficiente para la imagen.");
-  // The top-left content stays, as when a bitmap is resized on the original platform.
-  int keepW = std::min(width, width_);
-  int keepH = std::min(height, height_);
-  for (int y = 0; y < keepH; ++y) {
-    std::memcpy(fresh + static_cast<std::size_t>(y) * width,
-                bits_ + static_cast<std::size_t>(y) * width_, static_cast<std::size_t>(keepW) * 4);
-  }
-  for (int y = 0; y < height; ++y) {
-    std::fill(fresh + static_cast<std::size_t>(y) * width + (y < keepH ? keepW : 0),
-              fresh + static_cast<std::size_t>(y + 1) * width, 0xFFFFFFFFu);
-  }
-  std::free(bits_);
+  // The top-left content stays, as when a bitmap is resized on the original platform; the rest
+  // is white. A row that repeats an earlier one still does (the white beside them is the same),
+  // and so does every white row after the first: those are noted, not written, so a resize
+  // costs the rows that are their own, whatever the size.
+  const int keepW = std::min(width, width_);
+  const int keepH = std::min(height, height_);
+  const std::vector<int> oldOrigin = std::move(rowOrigin_);
+  const auto origin = [&](int y) {
+    return oldOrigin.empty() ? y : oldOrigin[static_cast<std::size_t>(y)];
+  };
+  std::uint32_t* old = bits_;
+  const int oldWidth = width_;
   bits_ = fresh;
   width_ = width;
   height_ = height;
+  rowOrigin_.clear();
+  owedRows_ = 0;
+  pending_ = false;
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = fresh + static_cast<std::size_t>(y) * width;
+    if (y < keepH && origin(y) != y) {
+      NoteRepeat(y, origin(y));
+    } else if (y > keepH && y > 0) {
+      NoteRepeat(y, keepH);
+    } else {
+      const int kept = y < keepH ? keepW : 0;
+      if (kept > 0) {
+        std::memcpy(row, old + static_cast<std::size_t>(y) * oldWidth,
+                    static_cast<std::size_t>(kept) * 4);
+      }
+      std::fill(row + kept, row + width, 0xFFFFFFFFu);
+    }
+  }
+  std::free(old);
   Changed();
 }
 
