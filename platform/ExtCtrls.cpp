@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -168,6 +169,15 @@ void TScrollBox::SetColor(TColor color) {
     area->viewport()->setPalette(palette);
     area->viewport()->setAutoFillBackground(true);
   }
+}
+
+void TScrollBox::ChildGeometryChanged() {
+  if (rangeUpdatePosted_ || Widget() == nullptr) return;
+  rangeUpdatePosted_ = true;
+  QTimer::singleShot(0, Widget(), [this] {
+    rangeUpdatePosted_ = false;
+    UpdateScrollRange();
+  });
 }
 
 void TScrollBox::UpdateScrollRange() {

@@ -129,7 +129,10 @@ void TCanvas::SelectClip(const TRect* rect) {
 
 TBitmap::TBitmap() { KeepFreedMemory(); }
 
-TBitmap::~TBitmap() { std::free(bits_); }
+TBitmap::~TBitmap() {
+  std::free(bits_);
+  std::free(keptBits_);
+}
 
 void TBitmap::SetWidth(int width) { Resize(width, height_); }
 void TBitmap::SetHeight(int height) { Resize(width_, height); }
@@ -154,41 +157,59 @@ void TBitmap::Resize(int width, int height) {
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   auto* fresh = static_cast<std::uint32_t*>(std::malloc(std::max<std::size_t>(count, 1) * 4));
   if (fresh == nullptr) throw EOutOfResources(u"Memoria insuficiente para la imagen.");
-  // The top-left content stays, as when a bitmap is resized on the original platform; the rest
-  // is white. A row that repeats an earlier one still does (the white beside them is the same),
-  // and so does every white row after the first: those are noted, not written, so a resize
-  // costs the rows that are their own, whatever the size.
-  const int keepW = std::min(width, width_);
-  const int keepH = std::min(height, height_);
-  const std::vector<int> oldOrigin = std::move(rowOrigin_);
-  const auto origin = [&](int y) {
-    return oldOrigin.empty() ? y : oldOrigin[static_cast<std::size_t>(y)];
-  };
-  std::uint32_t* old = bits_;
-  const int oldWidth = width_;
+  // The block before the first of a run of resizes is what the content comes from.
+  if (resizeOwed_) {
+    std::free(bits_);
+  } else {
+    keptBits_ = bits_;
+    keptStride_ = width_;
+    keptWidth_ = width_;
+    keptHeight_ = height_;
+    keptOrigin_ = std::move(rowOrigin_);
+  }
+  keptWidth_ = std::min(keptWidth_, width);
+  keptHeight_ = std::min(keptHeight_, height);
   bits_ = fresh;
   width_ = width;
   height_ = height;
   rowOrigin_.clear();
   owedRows_ = 0;
-  pending_ = false;
-  for (int y = 0; y < height; ++y) {
-    std::uint32_t* row = fresh + static_cast<std::size_t>(y) * width;
-    if (y < keepH && origin(y) != y) {
-      NoteRepeat(y, origin(y));
-    } else if (y > keepH && y > 0) {
+  resizeOwed_ = pending_ = true;
+  Changed();
+}
+
+void TBitmap::MaterializeResize() const {
+  resizeOwed_ = false;
+  pending_ = pendingFill_;
+  // The top-left content stays, as when a bitmap is resized on the original platform; the rest
+  // is white. A row that repeats an earlier one still does (the white beside them is the same),
+  // and so does every white row after the first: those are noted, not written.
+  const int keepW = keptWidth_;
+  const int keepH = keptHeight_;
+  for (int y = 0; y < height_; ++y) {
+    const int origin = keptOrigin_.empty() || y >= keepH ? y : keptOrigin_[static_cast<std::size_t>(y)];
+    if (origin != y) {
+      NoteRepeat(y, origin);
+    } else if (y > keepH) {
       NoteRepeat(y, keepH);
     } else {
+      std::uint32_t* row = bits_ + static_cast<std::size_t>(y) * width_;
       const int kept = y < keepH ? keepW : 0;
       if (kept > 0) {
-        std::memcpy(row, old + static_cast<std::size_t>(y) * oldWidth,
+        std::memcpy(row, keptBits_ + static_cast<std::size_t>(y) * keptStride_,
                     static_cast<std::size_t>(kept) * 4);
       }
-      std::fill(row + kept, row + width, 0xFFFFFFFFu);
+      std::fill(row + kept, row + width_, 0xFFFFFFFFu);
     }
   }
-  std::free(old);
-  Changed();
+  DropKept();
+}
+
+void TBitmap::DropKept() const {
+  std::free(keptBits_);
+  keptBits_ = nullptr;
+  keptOrigin_.clear();
+  resizeOwed_ = false;
 }
 
 void TBitmap::Reallocate(int width, int height) {
@@ -202,12 +223,13 @@ void TBitmap::Reallocate(int width, int height) {
     width_ = width;
     height_ = height;
   }
+  DropKept();
   pending_ = pendingFill_ = false;
   rowOrigin_.clear();
   owedRows_ = 0;
 }
 
-void TBitmap::NoteRepeat(int y, int origin) {
+void TBitmap::NoteRepeat(int y, int origin) const {
   if (rowOrigin_.empty()) {
     rowOrigin_.resize(static_cast<std::size_t>(height_));
     std::iota(rowOrigin_.begin(), rowOrigin_.end(), 0);
@@ -219,6 +241,7 @@ void TBitmap::NoteRepeat(int y, int origin) {
 
 void TBitmap::AssignPixels(const TBitmap& source) {
   if (&source == this) return;
+  source.Materialize();
   if (source.pendingFill_) source.Settle();
   Reallocate(source.width_, source.height_);
   const auto stride = static_cast<std::size_t>(width_);
@@ -240,8 +263,10 @@ void TBitmap::Changed() {
 
 void TBitmap::DeferFill(const TRect& rect, std::uint32_t pixel) {
   if (rect.Left == 0 && rect.Top == 0 && rect.Right == width_ && rect.Bottom == height_) {
-    rowOrigin_.clear();  // every pixel is filled over: nothing owed before matters
+    DropKept();  // every pixel is filled over: nothing owed before matters
+    rowOrigin_.clear();
     owedRows_ = 0;
+    pendingFill_ = false;
   }
   Settle();
   pending_ = pendingFill_ = true;
@@ -250,11 +275,13 @@ void TBitmap::DeferFill(const TRect& rect, std::uint32_t pixel) {
 }
 
 const std::uint32_t* TBitmap::Row(int y) const {
+  Materialize();
   if (pendingFill_) Settle();
   return bits_ + static_cast<std::size_t>(OriginOf(y)) * width_;
 }
 
 const std::uint32_t* TBitmap::BitsForRows(int top, int bottom) const {
+  Materialize();
   if (pendingFill_) Settle();
   if (!rowOrigin_.empty()) SettleRows(top, bottom);
   return bits_;
@@ -266,6 +293,7 @@ bool TBitmap::CopyOverFill(const TRect& target, const TBitmap& source, int sourc
       fillRect_.Top != 0 || fillRect_.Right != width_ || fillRect_.Bottom != height_) {
     return false;
   }
+  source.Materialize();
   if (source.pendingFill_) source.Settle();
   pending_ = pendingFill_ = false;
   const std::uint32_t pixel = fillPixel_;
@@ -324,6 +352,7 @@ void TBitmap::SettleRows(int top, int bottom) const {
 }
 
 std::uint32_t* TBitmap::BitsToOverwrite(const TRect& rect) {
+  Materialize();
   if (!rowOrigin_.empty()) Settle();
   if (pendingFill_) {
     pending_ = pendingFill_ = false;
@@ -342,6 +371,7 @@ std::uint32_t* TBitmap::BitsToOverwrite(const TRect& rect) {
 }
 
 void TBitmap::SettlePending() const {
+  Materialize();
   if (!rowOrigin_.empty()) SettleRows(0, height_);
   if (pendingFill_) {
     pendingFill_ = false;
