@@ -52,7 +52,11 @@ std::vector<std::uint32_t> PaletteOf(const TBitmap& bitmap) {
     if (bitmap.OriginOf(y) != y) continue;
     const std::uint32_t* src = bitmap.Row(y);
     for (int x = 0; x < bitmap.Width(); ++x) {
-      if (!palette.empty() && src[x] == palette.back()) continue;
+      // Most pixels are one of the first two colours.
+      if (!palette.empty() &&
+          (src[x] == palette[0] || (palette.size() > 1 && src[x] == palette[1]))) {
+        continue;
+      }
       if (std::find(palette.begin(), palette.end(), src[x]) == palette.end()) {
         if (palette.size() == 256) return {};
         palette.push_back(src[x]);
@@ -85,8 +89,77 @@ void PackRow(const Layout& layout, const std::uint32_t* src, int width, std::uin
   }
 }
 
+// Packs a row of a two-colour picture at one bit a pixel, 1 where it is dark; false when a
+// pixel is neither colour. Eight pixels make a byte without a branch: most rows are their own
+// at small module sizes.
+bool PackTwoColours(const std::uint32_t* src, int width, std::uint32_t light, std::uint32_t dark,
+                    std::uint8_t* line) {
+  unsigned stray = 0;
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    unsigned byte = 0;
+    for (int k = 0; k < 8; ++k) {
+      const std::uint32_t pixel = src[x + k];
+      byte = (byte << 1) | static_cast<unsigned>(pixel != light);
+      stray |= static_cast<unsigned>(pixel != light && pixel != dark);
+    }
+    *line++ = static_cast<std::uint8_t>(byte);
+  }
+  if (x < width) {
+    unsigned byte = 0;
+    const int left = width - x;
+    for (; x < width; ++x) {
+      byte = (byte << 1) | static_cast<unsigned>(src[x] != light);
+      stray |= static_cast<unsigned>(src[x] != light && src[x] != dark);
+    }
+    *line = static_cast<std::uint8_t>(byte << (8 - left));
+  }
+  return stray == 0;
+}
+
+// The rows of a picture of at most two colours packed ahead, the rows that are their own only
+// (the palette is then known in the same pass); false, with layout untouched, for more colours.
+bool PackedAhead(const TBitmap& bitmap, Layout& layout, std::vector<std::uint8_t>& packed,
+                 std::vector<std::size_t>& offsets) {
+  const int w = bitmap.Width();
+  const std::uint32_t light = bitmap.Row(0)[0];
+  std::uint32_t dark = light;
+  for (int y = 0; y < bitmap.Height() && dark == light; ++y) {
+    if (bitmap.OriginOf(y) != y) continue;
+    const std::uint32_t* src = bitmap.Row(y);
+    const std::uint32_t* other = std::find_if(src, src + w, [&](std::uint32_t p) { return p != light; });
+    if (other != src + w) dark = *other;
+  }
+  const std::size_t rowBytes = (static_cast<std::size_t>(w) + 7) / 8;
+  std::size_t own = 0;
+  for (int y = 0; y < bitmap.Height(); ++y) own += bitmap.OriginOf(y) == y;
+  packed.reserve(own * rowBytes);
+  offsets.resize(static_cast<std::size_t>(bitmap.Height()));
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const int origin = bitmap.OriginOf(y);
+    if (origin != y) {
+      offsets[static_cast<std::size_t>(y)] = offsets[static_cast<std::size_t>(origin)];
+      continue;
+    }
+    offsets[static_cast<std::size_t>(y)] = packed.size();
+    packed.resize(packed.size() + rowBytes);
+    if (!PackTwoColours(bitmap.Row(y), w, light, dark, packed.data() + packed.size() - rowBytes)) {
+      packed.clear();
+      offsets.clear();
+      return false;
+    }
+  }
+  layout.palette = dark == light ? std::vector<std::uint32_t>{light}
+                                 : std::vector<std::uint32_t>{light, dark};
+  layout.depth = 1;
+  layout.rowBytes = rowBytes;
+  return true;
+}
+
 // The libpng part: only plain data lives in this frame, as the error jump lands here.
-bool Write(const TBitmap& bitmap, const Layout& layout, png_color* colours, std::uint8_t* line,
+// The rows come packed ahead (at offsets into packed), or are packed into line as they go.
+bool Write(const TBitmap& bitmap, const Layout& layout, png_color* colours,
+           const std::uint8_t* packed, const std::size_t* offsets, std::uint8_t* line,
            std::vector<std::uint8_t>* file) {
   png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning,
                                               nullptr, Allocate, Release);
@@ -106,6 +179,10 @@ bool Write(const TBitmap& bitmap, const Layout& layout, png_color* colours, std:
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
   for (int y = 0; y < bitmap.Height(); ++y) {
+    if (packed != nullptr) {
+      png_write_row(png, packed + offsets[y]);
+      continue;
+    }
     // A row that repeats the one above is the packed row already in line.
     if (bitmap.OriginOf(y) == y) PackRow(layout, bitmap.Row(y), bitmap.Width(), line);
     png_write_row(png, line);
@@ -123,18 +200,28 @@ bool EncodePng(const TBitmap& bitmap, std::vector<std::uint8_t>& file) {
   const std::size_t size = file.size();
   try {
     Layout layout;
-    layout.palette = PaletteOf(bitmap);
-    const std::size_t count = layout.palette.size();
-    layout.depth = count == 0 ? 8 : count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
-    const auto width = static_cast<std::size_t>(bitmap.Width());
-    layout.rowBytes = count == 0 ? 3 * width : (width * layout.depth + 7) / 8;
+    std::vector<std::uint8_t> packed;
+    std::vector<std::size_t> offsets;
+    const bool ahead = PackedAhead(bitmap, layout, packed, offsets);
+    if (!ahead) {
+      layout.palette = PaletteOf(bitmap);
+      const std::size_t count = layout.palette.size();
+      layout.depth = count == 0 ? 8 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
+      const auto width = static_cast<std::size_t>(bitmap.Width());
+      layout.rowBytes = count == 0 ? 3 * width : (width * layout.depth + 7) / 8;
+    }
     std::vector<png_color> colours;
     for (std::uint32_t pixel : layout.palette) {
       colours.push_back(png_color{static_cast<png_byte>(pixel >> 16),
                                   static_cast<png_byte>(pixel >> 8), static_cast<png_byte>(pixel)});
     }
-    std::vector<std::uint8_t> line(layout.rowBytes);
-    if (Write(bitmap, layout, colours.data(), line.data(), &file)) return true;
+    // Room for what a symbol's file takes, so that libpng's small writes seldom grow it.
+    file.reserve(size + 4096 + (ahead ? packed.size() / 4 : 0));
+    std::vector<std::uint8_t> line(ahead ? 0 : layout.rowBytes);
+    if (Write(bitmap, layout, colours.data(), ahead ? packed.data() : nullptr, offsets.data(),
+              line.data(), &file)) {
+      return true;
+    }
   } catch (const std::bad_alloc&) {
   }
   file.resize(size);
