@@ -1,6 +1,6 @@
 // The writers, each against its own floor (the same job done plainly) and against the encoder
 // alone on the same text (QRcode_encodeString, the floor of every generation):
-// - WriteBMP: at most 0.05 x the encoder, and at most 2 x one write of the prepared BMP into a
+// - WriteBMP: at most 0.05 x the encoder, and at most 1.0 x one write of the prepared BMP into a
 //   buffer of its size;
 // - WriteSVG to a file: at most 0.1 x the encoder, and at most 1.0 x a plain run writer (the
 //   same bytes made with std::to_chars, written to a temporary file renamed into place);
@@ -111,7 +111,7 @@ void BM_WriteBMP(benchmark::State& state, bench::Input input, Against against, d
   QRcode_free(symbol);
   delete form;
 }
-BENCHMARK_CAPTURE(BM_WriteBMP, ascii2900_floor, bench::Ascii2900(), Against::floor, 2.0)
+BENCHMARK_CAPTURE(BM_WriteBMP, ascii2900_floor, bench::Ascii2900(), Against::floor, 1.0)
     ->UseManualTime();
 BENCHMARK_CAPTURE(BM_WriteBMP, ascii2900_encoder, bench::Ascii2900(), Against::encoder, 0.05)
     ->UseManualTime();
