@@ -62,7 +62,8 @@ class ImageWidget : public QWidget {
         while (end <= area.bottom() && bitmap->OriginOf(end) == end) ++end;
         const QImage rows(reinterpret_cast<const uchar*>(bitmap->Row(y)), w, end - y, w * 4,
                           QImage::Format_RGB32);
-        painter.drawImage(QPoint(area.left(), y), rows, QRect(area.left(), 0, area.width(), end - y));
+        painter.drawImage(QPoint(area.left(), y), rows,
+                          QRect(area.left(), 0, area.width(), end - y));
       } else {
         while (end <= area.bottom() && bitmap->OriginOf(end) == origin) ++end;
         const QImage row(reinterpret_cast<const uchar*>(bitmap->Row(y)), w, 1, w * 4,

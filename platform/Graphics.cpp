@@ -187,7 +187,8 @@ void TBitmap::MaterializeResize() const {
   const int keepW = keptWidth_;
   const int keepH = keptHeight_;
   for (int y = 0; y < height_; ++y) {
-    const int origin = keptOrigin_.empty() || y >= keepH ? y : keptOrigin_[static_cast<std::size_t>(y)];
+    const int origin =
+        keptOrigin_.empty() || y >= keepH ? y : keptOrigin_[static_cast<std::size_t>(y)];
     if (origin != y) {
       NoteRepeat(y, origin);
     } else if (y > keepH) {

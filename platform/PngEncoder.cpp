@@ -127,7 +127,8 @@ bool PackedAhead(const TBitmap& bitmap, Layout& layout, std::vector<std::uint8_t
   for (int y = 0; y < bitmap.Height() && dark == light; ++y) {
     if (bitmap.OriginOf(y) != y) continue;
     const std::uint32_t* src = bitmap.Row(y);
-    const std::uint32_t* other = std::find_if(src, src + w, [&](std::uint32_t p) { return p != light; });
+    const std::uint32_t* other =
+        std::find_if(src, src + w, [&](std::uint32_t pixel) { return pixel != light; });
     if (other != src + w) dark = *other;
   }
   const std::size_t rowBytes = (static_cast<std::size_t>(w) + 7) / 8;
