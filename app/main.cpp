@@ -1,9 +1,12 @@
-// The program entry: the application object, the main window, the message loop.
+// The program entry: the application object, the main window, the message loop; at the end the
+// application destroys its forms and then itself.
 #include <stdexcept>
 
 #include "mainwindow/UPpal.h"
 
-int main() {
+namespace {
+
+int RunProgram() {
   try {
     Application->Initialize();
     Application->SetMainFormOnTaskBar(true);
@@ -23,4 +26,13 @@ int main() {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  int result = RunProgram();
+  Application->Shutdown();
+  Form_QR = nullptr;
+  return result;
 }

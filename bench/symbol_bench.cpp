@@ -4,12 +4,14 @@
 //   the encoder for information only (the writer is bound by memory, the encoder by the
 //   processor, so that ratio moves with the host's load: 0.035 to 0.09 on this machine);
 // - WriteSVG to a file: at most 0.1 x the encoder, and at most 1.0 x a plain run writer (the
-//   same bytes made with std::to_chars, written to a temporary file renamed into place);
+//   same bytes made with std::to_chars);
 // - the picture save to PNG (TPngImage Assign + SaveToFile), versions 1, 10 and 40 at module
 //   sizes 1, 6, 20 and 40, level "Medio", margin 4: at most 1.0 x a plain libpng writer at its
 //   default level on the same picture, the file at most 1.05 x the size of the one that
 //   `qrencode -t PNG` writes, and no pixel different from the shown picture. zint's and
 //   segno's file sizes are reported beside (their masks, and so their symbols, differ).
+// The SVG and PNG floors put their files in place as the program's are, through the layer's
+// one road for the user's files, so that each pair differs in the writing alone.
 // The writers' targets hold for the version 40 text; the other is for information.
 // Files go to a fresh folder under /dev/shm (a tmpfs), or under $PIXMARKO_BENCH_DIR.
 #include <benchmark/benchmark.h>
@@ -19,7 +21,6 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
-#include <QSaveFile>
 #include <charconv>
 #include <clocale>
 #include <cstdio>
@@ -35,6 +36,7 @@
 #include "bench/ScratchFolder.h"
 #include "mainwindow/UPpal.h"
 #include "mainwindow/WebLinks.h"
+#include "platform/FileReplace.h"
 #include "symbol/Generator.h"
 #include "symbol/TextConv.h"
 #include "symbol/WriteBMP.h"
@@ -137,7 +139,8 @@ std::string FillText(const int rgba[4]) {
 }
 
 // The plain run writer: the SVG file line by line, numbers by std::to_chars, for the fully
-// opaque colours of the benchmark's window; written as the program must (whole or nothing).
+// opaque colours of the benchmark's window; put in place by the layer's one road for the
+// user's files, as the program's are, so that the two differ in the writing alone.
 void PlainSvg(const TForm_QR& form, const QRcode& symbol, const std::string& path) {
   const int w = symbol.width;
   const int n = w + 2 * form.Margen;
@@ -178,11 +181,7 @@ void PlainSvg(const TForm_QR& form, const QRcode& symbol, const std::string& pat
     }
   }
   svg += "\t\t</g>\n\t</g>\n</svg>\n";
-  const std::string temporary = path + ".plain";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return;
-  const bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
-  if (std::fclose(file) == 0 && written) std::rename(temporary.c_str(), path.c_str());
+  ReplaceFileContents(path, svg.data(), svg.size());
 }
 
 std::string Contents(const fs::path& path) {
@@ -204,7 +203,7 @@ void BM_WriteSVG(benchmark::State& state, bench::Input input, Against against, d
     } else if (against == Against::floor) {
       bench::Paired(
           state, Measurement("WriteSVG", input, "plain run writer"), target,
-          "the same file by std::to_chars, temporary and rename",
+          "the same file by std::to_chars",
           [&] { PlainSvg(*form, *symbol, plainPath); }, subject);
     } else {
       bench::Paired(state, Measurement("WriteSVG", input, "encoder"), target,
@@ -225,30 +224,26 @@ BENCHMARK_CAPTURE(BM_WriteSVG, accented1200_encoder, bench::Accented1200(), Agai
 
 // ---- PNG ----
 
-void WriteToSaveFile(png_structp png, png_bytep data, png_size_t size) {
-  auto* file = static_cast<QSaveFile*>(png_get_io_ptr(png));
-  if (file->write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) !=
-      static_cast<qint64>(size)) {
-    png_error(png, "write");
-  }
+void AppendTo(png_structp png, png_bytep data, png_size_t size) {
+  auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  bytes->insert(bytes->end(), data, data + size);
 }
 void FlushNothing(png_structp) {}
 
 // The plain libpng writer: every row of the picture packed to one bit a pixel (the first
-// pixel's colour light, any other dark) and written at libpng's defaults through QSaveFile,
-// as the layer writes every picture file (whole or nothing), so that the two differ in the
-// encoding alone.
+// pixel's colour light, any other dark) and written at libpng's defaults into memory, then put
+// in place by the layer's one road for the user's files, as the program's picture save does,
+// so that the two differ in the encoding alone.
 void PlainPng(const std::vector<std::uint32_t>& pixels, int width, int height,
               const std::string& path) {
-  QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) return;
+  std::vector<std::uint8_t> bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_write_struct(&png, &info);
     return;
   }
-  png_set_write_fn(png, &file, WriteToSaveFile, FlushNothing);
+  png_set_write_fn(png, &bytes, AppendTo, FlushNothing);
   const std::uint32_t light = pixels[0];
   std::uint32_t dark = light;
   for (std::uint32_t pixel : pixels) {
@@ -277,7 +272,7 @@ void PlainPng(const std::vector<std::uint32_t>& pixels, int width, int height,
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  file.commit();
+  ReplaceFileContents(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 // The size of the file a peer's command writes, or -1.

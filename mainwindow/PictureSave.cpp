@@ -1,10 +1,12 @@
 // "Guardar como..." (the shown picture as PNG or BMP), the two SVG exports, and the question
 // asked when the window closes with an unsaved picture. Both commands share SavePictureDialog1,
 // whose settings carry over from one use to the next.
+#include <cerrno>
 #include <exception>
 #include <string>
 
 #include "mainwindow/UPpal.h"
+#include "platform/FileReplace.h"
 #include "symbol/Writesvg.h"
 
 namespace {
@@ -61,8 +63,8 @@ void TForm_QR::ExportaraSVG96dpi1Click(TObject*) {
   ExportSVG();
 }
 
-// Writes the last encoded symbol as SVG. A file that cannot be written is reported and the
-// picture still counts as unsaved.
+// Writes the last encoded symbol as SVG. Settings the picture refuses, and a file that cannot
+// be written, are reported and the picture still counts as unsaved.
 void TForm_QR::ExportSVG() {
   if (Symbol == nullptr) return;
   if (Panel5->Caption().empty()) return;
@@ -75,9 +77,11 @@ void TForm_QR::ExportSVG() {
   try {
     // The system's own file-name encoding, so that the file gets exactly the chosen name.
     std::string path = UnicodeToSystemNarrow(fileName);
-    if (WriteSVG(this, Symbol, path.c_str()) != 0) {
-      MessageBoxW(Handle(), (u"No se pudo escribir el archivo SVG:\n" + fileName).c_str(),
-                  kExportCaption, MB_OK | MB_ICONERROR);
+    const int result = WriteSVG(this, Symbol, path.c_str());
+    if (result == kSvgRefused) return;  // the refusal is shown; the picture stays unsaved
+    if (result != 0) {
+      MessageBoxW(Handle(), CannotWriteFileMessage(fileName, errno).c_str(), kExportCaption,
+                  MB_OK | MB_ICONERROR);
       return;
     }
     ImageChanged = false;

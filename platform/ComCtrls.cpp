@@ -2,10 +2,28 @@
 
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabWidget>
 #include <QWidget>
 
 #include "platform/QtBridge.h"
+
+namespace {
+
+// A tab widget that tells where its pages go before it is first shown (Qt's own layout waits
+// until then), by the same measure it uses itself.
+class PageWidget : public QTabWidget {
+ public:
+  QRect PageStackRect() const {
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this);
+  }
+};
+
+}  // namespace
 
 // ---- TTabSheet ----
 
@@ -29,7 +47,7 @@ void TTabSheet::ApplyText() {
 
 // ---- TPageControl ----
 
-TPageControl::TPageControl(TComponent* owner) : TWinControl(owner, new QTabWidget) {
+TPageControl::TPageControl(TComponent* owner) : TWinControl(owner, new PageWidget) {
   auto* tabs = static_cast<QTabWidget*>(Widget());
   QObject::connect(tabs, &QTabWidget::currentChanged, [this](int index) {
     activeIndex_ = index;
@@ -47,12 +65,29 @@ void TPageControl::AddPage(TTabSheet* sheet) {
   pages_.push_back(sheet);
   tabs->addTab(sheet->Widget(), ToQ(sheet->Caption()));
   activeIndex_ = tabs->currentIndex();
+  LayOutPages();
 }
 
 void TPageControl::RenamePage(TTabSheet* sheet) {
   auto* tabs = static_cast<QTabWidget*>(Widget());
   int index = tabs->indexOf(sheet->Widget());
   if (index >= 0) tabs->setTabText(index, ToQ(sheet->Caption()));
+  LayOutPages();  // the tabs' height may have changed
+}
+
+void TPageControl::LayOutChildren(int, int) { LayOutPages(); }
+
+void TPageControl::LayOutPages() {
+  auto* tabs = static_cast<PageWidget*>(Widget());
+  if (tabs == nullptr || pages_.empty() || pages_[0]->Widget() == nullptr) return;
+  QWidget* stack = pages_[0]->Widget()->parentWidget();
+  if (stack == nullptr) return;
+  stack->setGeometry(tabs->PageStackRect());
+  for (TTabSheet* page : pages_) {
+    if (page->Widget() == nullptr) continue;
+    page->Widget()->setGeometry(0, 0, stack->width(), stack->height());
+    page->BoundsChanged();
+  }
 }
 
 void TPageControl::SetActivePageIndex(int index) {
@@ -82,20 +117,23 @@ void TPageControl::UserSelectsPage(int index) {
 
 // ---- TStatusBar ----
 
-TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner, new QLabel) {
-  auto* label = static_cast<QLabel*>(Widget());
-  label->setTextFormat(Qt::PlainText);
-  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  label->setContentsMargins(4, 0, 4, 0);
+// A real status bar (so assistive technology announces it as one) holding the line as a label.
+TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner, new QStatusBar) {
+  auto* bar = static_cast<QStatusBar*>(Widget());
+  line_ = new QLabel(bar);
+  line_->setTextFormat(Qt::PlainText);
+  line_->setContentsMargins(4, 0, 4, 0);
+  bar->addWidget(line_, 1);
 }
 
 void TStatusBar::SetSimpleText(const UnicodeString& text) {
   simpleText_ = text;
-  auto* label = static_cast<QLabel*>(Widget());
-  if (label == nullptr) return;
+  if (Widget() == nullptr) return;
   // A leading tab centres the text, as the system's status bar does.
   bool centred = !text.empty() && text[0] == u'\t';
-  label->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-  label->setText(ToQ(centred ? text.substr(1) : text));
-  label->setAccessibleName(label->text());
+  line_->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+  line_->setText(ToQ(centred ? text.substr(1) : text));
+  // The bar's name is what a screen reader reads out; setting it tells the reader it changed.
+  Widget()->setAccessibleName(line_->text());
+  line_->setAccessibleName(line_->text());
 }

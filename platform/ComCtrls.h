@@ -3,7 +3,10 @@
 // Behaviours reproduced from the VCL:
 // - setting ActivePageIndex from code fires no OnChange; the user's choice of a tab does;
 // - an ActivePageIndex outside the pages leaves no page active (ActivePageIndex reads -1);
-// - a status bar's SimpleText that starts with a tab is shown centred.
+// - every page has the page area's size, also the pages never shown (Qt sizes only the page
+//   it shows), so the controls anchored on a page keep their designed distances;
+// - a status bar's SimpleText that starts with a tab is shown centred; assistive technology
+//   sees a status bar whose name is that text.
 #pragma once
 
 #include <vector>
@@ -44,7 +47,11 @@ class TPageControl : public TWinControl {
   void RenamePage(TTabSheet* sheet);
   QWidget* ClientWidget() const override;
 
+ protected:
+  void LayOutChildren(int clientWidth, int clientHeight) override;
+
  private:
+  void LayOutPages();
   std::vector<TTabSheet*> pages_;
   int activeIndex_ = -1;
 };
@@ -60,4 +67,5 @@ class TStatusBar : public TWinControl {
  private:
   bool simplePanel_ = false;
   UnicodeString simpleText_;
+  class QLabel* line_;
 };

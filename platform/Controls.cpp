@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QResizeEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -51,7 +50,7 @@ class ControlEvents : public QObject {
 
 }  // namespace
 
-// Re-lays out a container's children when its client area changes size.
+// Re-lays out a container's children when the toolkit changes its client area's size.
 class ResizeWatcher : public QObject {
  public:
   ResizeWatcher(TWinControl* control, QWidget* client) : QObject(client), control_(control) {
@@ -60,21 +59,7 @@ class ResizeWatcher : public QObject {
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Resize) {
-      auto* resize = static_cast<QResizeEvent*>(event);
-      int oldW = control_->lastClientWidth_;
-      int oldH = control_->lastClientHeight_;
-      int newW = resize->size().width();
-      int newH = resize->size().height();
-      control_->lastClientWidth_ = newW;
-      control_->lastClientHeight_ = newH;
-      if (oldW >= 0) {
-        for (TControl* child : control_->children_) {
-          child->AdjustToParentResize(oldW, oldH, newW, newH);
-        }
-      }
-      control_->Realign();
-    }
+    if (event->type() == QEvent::Resize) control_->ClientResized();
     return false;
   }
 
@@ -140,6 +125,20 @@ void TControl::SetParent(TWinControl* parent) {
   } else if (widget_ != nullptr) {
     widget_->setParent(nullptr);
   }
+  RememberDesign();
+}
+
+void TControl::RememberDesign() {
+  if (widget_ == nullptr) return;
+  hasDesign_ = true;
+  const QRect g = widget_->geometry();
+  designLeft_ = g.x();
+  designTop_ = g.y();
+  designWidth_ = g.width();
+  designHeight_ = g.height();
+  QWidget* client = parent_ != nullptr ? parent_->ClientWidget() : nullptr;
+  designParentWidth_ = client != nullptr ? client->width() : 0;
+  designParentHeight_ = client != nullptr ? client->height() : 0;
 }
 
 void TControl::LinkParent(TWinControl* parent) {
@@ -172,6 +171,8 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   } else {
     widget_->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
   }
+  RememberDesign();
+  BoundsChanged();
   if (parent_ != nullptr) {
     if (align_ != alNone) parent_->Realign();
     parent_->ChildGeometryChanged();
@@ -185,20 +186,24 @@ void TControl::SetAlign(TAlign align) {
 
 void TControl::SetAnchors(TAnchors anchors) { anchors_ = anchors; }
 
-void TControl::AdjustToParentResize(int oldWidth, int oldHeight, int newWidth, int newHeight) {
-  if (align_ != alNone || widget_ == nullptr) return;
-  int dw = newWidth - oldWidth;
-  int dh = newHeight - oldHeight;
-  QRect g = widget_->geometry();
+void TControl::FollowParent(int parentWidth, int parentHeight) {
+  if (align_ != alNone || widget_ == nullptr || !hasDesign_) return;
+  if (!(anchors_ & (akRight | akBottom))) return;  // held by its left and top edges
+  int left = designLeft_, top = designTop_, width = designWidth_, height = designHeight_;
+  const int dw = parentWidth - designParentWidth_;
+  const int dh = parentHeight - designParentHeight_;
   if (anchors_ & akRight) {
-    if (anchors_ & akLeft) g.setWidth(std::max(0, g.width() + dw));
-    else g.moveLeft(g.left() + dw);
+    if (anchors_ & akLeft) width += dw;
+    else left += dw;
   }
   if (anchors_ & akBottom) {
-    if (anchors_ & akTop) g.setHeight(std::max(0, g.height() + dh));
-    else g.moveTop(g.top() + dh);
+    if (anchors_ & akTop) height += dh;
+    else top += dh;
   }
-  if (g != widget_->geometry()) widget_->setGeometry(g);
+  const QRect g(left, top, std::max(width, 0), std::max(height, 0));
+  if (g == widget_->geometry()) return;
+  widget_->setGeometry(g);
+  BoundsChanged();
 }
 
 void TControl::SetVisible(bool visible) {
@@ -295,20 +300,45 @@ void TWinControl::SetFocus() {
 
 bool TWinControl::Focused() const { return Widget() != nullptr && Widget()->hasFocus(); }
 
-void TWinControl::SetTabOrder(int) {}
+void TWinControl::SetTabOrder(int order) {
+  if (Parent() == nullptr) return;
+  std::vector<TWinControl*>& list = Parent()->tabOrder_;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  list.insert(list.begin() + std::clamp<std::ptrdiff_t>(order, 0, std::ssize(list)), this);
+}
+
+void TWinControl::CollectTabStops(std::vector<QWidget*>& stops) const {
+  for (const TWinControl* child : tabOrder_) {
+    QWidget* w = child->Widget();
+    if (w == nullptr || !w->isVisibleTo(w->window()) || !w->isEnabled()) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) stops.push_back(w);
+    child->CollectTabStops(stops);
+  }
+}
 
 void TWinControl::AddChild(TControl* child) {
-  if (children_.empty() && ClientWidget() != nullptr) {
-    new ResizeWatcher(this, ClientWidget());
-    // Anchors keep the distances the children have to this size.
-    lastClientWidth_ = ClientWidget()->width();
-    lastClientHeight_ = ClientWidget()->height();
-  }
+  if (children_.empty() && ClientWidget() != nullptr) new ResizeWatcher(this, ClientWidget());
   children_.push_back(child);
+  if (auto* control = dynamic_cast<TWinControl*>(child)) tabOrder_.push_back(control);
+}
+
+void TWinControl::ClientResized() {
+  QWidget* client = ClientWidget();
+  if (client == nullptr) return;
+  if (client->width() == lastClientWidth_ && client->height() == lastClientHeight_) return;
+  lastClientWidth_ = client->width();
+  lastClientHeight_ = client->height();
+  LayOutChildren(lastClientWidth_, lastClientHeight_);
+}
+
+void TWinControl::LayOutChildren(int clientWidth, int clientHeight) {
+  for (TControl* child : children_) child->FollowParent(clientWidth, clientHeight);
+  Realign();
 }
 
 void TWinControl::RemoveChild(TControl* child) {
   children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+  tabOrder_.erase(std::remove(tabOrder_.begin(), tabOrder_.end(), child), tabOrder_.end());
 }
 
 void TWinControl::Realign() {
@@ -343,6 +373,7 @@ void TWinControl::Realign() {
         case alNone:
           break;
       }
+      child->BoundsChanged();
     }
   };
   place(alTop);

@@ -4,7 +4,12 @@
 //
 // Behaviours reproduced from the VCL:
 // - a control's Width and Height are its outer size; Align and Anchors are kept when the
-//   parent is resized (the form's layout is absolute, as designed);
+//   parent is resized (the form's layout is absolute, as designed): an anchored control keeps
+//   the distances its bounds set from code had to its parent's edges, whatever sizes the parent
+//   goes through before it is first shown (a shrink below zero width is undone by growing back);
+// - Tab walks the form's controls as the VCL does: each container's controls in their tab order
+//   (the order they joined it, unless SetTabOrder moves one), a container before what it holds,
+//   skipping what cannot take the focus or cannot be seen;
 // - every event handler runs through one dispatch that hands any exception to the
 //   application's standard exception handling, so nothing unwinds through the toolkit;
 // - the user's actions (Click, typing, choosing) are public operations, so a scripted answerer
@@ -85,7 +90,11 @@ class TControl : public TComponent {
 
   // For the layer only.
   QWidget* Widget() const { return widget_; }
-  void AdjustToParentResize(int oldWidth, int oldHeight, int newWidth, int newHeight);
+  // The parent's client area now has this size: an anchored control follows it.
+  void FollowParent(int parentWidth, int parentHeight);
+  // The layer changed the widget's geometry itself; a container lays out its children again
+  // (a hidden widget gets no resize event from the toolkit).
+  virtual void BoundsChanged() {}
   void WidgetDestroyed() { widget_ = nullptr; }
   void LinkParentCleared() { parent_ = nullptr; }
 
@@ -111,6 +120,12 @@ class TControl : public TComponent {
   bool colorSet_ = false;
   TFont font_;
   TPopupMenu* popupMenu_ = nullptr;
+  // The bounds last set from code and the parent's client size at that moment: the anchors
+  // keep the distances between the two.
+  void RememberDesign();
+  bool hasDesign_ = false;
+  int designLeft_ = 0, designTop_ = 0, designWidth_ = 0, designHeight_ = 0;
+  int designParentWidth_ = 0, designParentHeight_ = 0;
 };
 
 class TWinControl : public TControl {
@@ -129,6 +144,7 @@ class TWinControl : public TControl {
 
   virtual void SetFocus();
   bool Focused() const;
+  // Moves the control to this place (from 0) in its parent's tab order.
   void SetTabOrder(int order);
 
   // For the layer only: where children live, and re-doing the Align layout.
@@ -138,15 +154,22 @@ class TWinControl : public TControl {
   void Realign();
   // A child moved or changed size (a scroll box updates its range).
   virtual void ChildGeometryChanged() {}
+  // The client area may have changed size: the children follow it once per new size.
+  void ClientResized();
+  void BoundsChanged() override { ClientResized(); }
+  // The widgets that Tab visits in this control and below it, in order.
+  void CollectTabStops(std::vector<QWidget*>& stops) const;
 
  protected:
   TWinControl(TComponent* owner, QWidget* widget);
+  // Places the children in the client area: anchored ones first, then the aligned ones.
+  virtual void LayOutChildren(int clientWidth, int clientHeight);
 
  private:
   std::vector<TControl*> children_;
+  std::vector<TWinControl*> tabOrder_;
   int lastClientWidth_ = -1;
   int lastClientHeight_ = -1;
-  friend class ResizeWatcher;
 };
 
 // The cast of the VCL's dynamic_cast on a control: null for another kind.

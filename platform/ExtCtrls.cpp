@@ -115,6 +115,11 @@ void TPanel::SetShowCaption(bool show) {
   }
 }
 
+bool TPanel::ShowCaption() const {
+  auto* panel = static_cast<PanelWidget*>(Widget());
+  return panel != nullptr && panel->showCaption;
+}
+
 void TPanel::SetBevelNone() {
   if (auto* panel = static_cast<PanelWidget*>(Widget())) panel->setFrameStyle(QFrame::NoFrame);
 }
@@ -168,6 +173,8 @@ TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner, new ScrollArea) {
   auto* area = static_cast<ScrollArea*>(Widget());
   area->owner = this;
   area->setWidgetResizable(false);
+  // As the VCL's scroll box: no stop for Tab, nor focus from a click.
+  area->setFocusPolicy(Qt::NoFocus);
   auto* content = new QWidget;
   content->setAutoFillBackground(false);
   area->setWidget(content);

@@ -3,7 +3,7 @@
 // Behaviours reproduced from the VCL:
 // - a panel paints its Color and, unless told otherwise, its Caption centred;
 // - an AutoSize image takes the size of its picture whenever the picture changes;
-// - a scroll box scrolls over its children's extent.
+// - a scroll box scrolls over its children's extent and takes no focus (no Tab stop).
 #pragma once
 
 #include "platform/Controls.h"
@@ -14,6 +14,7 @@ class TPanel : public TWinControl {
  public:
   explicit TPanel(TComponent* owner);
   void SetShowCaption(bool show);
+  bool ShowCaption() const;
   void SetBevelNone();
   void SetColor(TColor color) override;
   void SetFont(const TFont& font) override;

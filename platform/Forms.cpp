@@ -14,6 +14,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/Desktop.h"
 #include "platform/Internal.h"
 #include "platform/Menus.h"
 #include "platform/Prompter.h"
@@ -39,6 +40,9 @@ class FormWidget : public QWidget {
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
     if (form != nullptr) form->FireResize();
+  }
+  bool focusNextPrevChild(bool next) override {
+    return form != nullptr ? form->FocusNextStop(next) : QWidget::focusNextPrevChild(next);
   }
   void keyPressEvent(QKeyEvent* event) override {
     if (form != nullptr && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
@@ -110,8 +114,14 @@ void TCustomForm::SetClientSize(int width, int height) {
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle style) {
-  if (style == bsDialog) {
-    Widget()->setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+  resizable_ = style == bsSizeable || style == bsSizeToolWin;
+  if (style == bsDialog || style == bsToolWindow) {
+    // Qt passes the wanted buttons to the window manager only when the flags are customised;
+    // a dialog border has a title and a close box, nothing to minimise or maximise.
+    QWidget* frame = Widget();
+    frame->setWindowFlags((frame->windowFlags() & ~Qt::WindowMinMaxButtonsHint) |
+                          Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
   }
 }
 
@@ -137,7 +147,27 @@ void TCustomForm::PlaceOnScreen() {
               area.y() + (area.height() - size.height()) / 2);
 }
 
+bool TCustomForm::FocusNextStop(bool forward) {
+  std::vector<QWidget*> stops;
+  CollectTabStops(stops);
+  if (stops.empty()) return false;
+  // The stop that holds the focus: the innermost one, which comes last of those holding it.
+  QWidget* focus = Widget()->focusWidget();
+  std::ptrdiff_t current = -1;
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    if (focus != nullptr && (stops[i] == focus || stops[i]->isAncestorOf(focus))) current = static_cast<std::ptrdiff_t>(i);
+  }
+  const auto count = std::ssize(stops);
+  std::ptrdiff_t next = current < 0 ? (forward ? 0 : count - 1)
+                                    : (current + (forward ? 1 : count - 1)) % count;
+  stops[static_cast<std::size_t>(next)]->setFocus(forward ? Qt::TabFocusReason
+                                                          : Qt::BacktabFocusReason);
+  return true;
+}
+
 void TCustomForm::Show() {
+  // Fixed at the size the form has when it opens; the window manager then offers no resizing.
+  if (!resizable_) Widget()->setFixedSize(Widget()->size());
   PlaceOnScreen();
   Widget()->show();
   Widget()->raise();
@@ -199,9 +229,17 @@ TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
   if (QApplication::instance() != nullptr) return;
-  new QApplication(argcStore, argvStore);
+  auto* application = new QApplication(argcStore, argvStore);
   QApplication::setQuitOnLastWindowClosed(false);
+  PrepareDesktop(*application);
   QGuiApplication::setDesktopFileName(QStringLiteral("pixmarko"));
+}
+
+void TApplication::Shutdown() {
+  mainForm_ = nullptr;
+  DestroyComponents();
+  // Qt hands what the program left on the clipboard to the desktop's clipboard manager here.
+  delete QApplication::instance();
 }
 
 void TApplication::SetTitle(const UnicodeString& title) { title_ = title; }

@@ -5,6 +5,8 @@
 //   close box gives mrCancel;
 // - OnClose fires for the close box and for Close(); closing the main form ends the program;
 // - OnResize fires on every resize; the minimum size wins over a smaller size set from code;
+// - at the end of the run the application destroys its forms, then itself;
+// - a form with a dialog or tool-window border keeps its size: the person cannot resize it;
 // - an exception that leaves an event handler is shown in the application's exception box
 //   (its message, the application's title, the error icon) and the program goes on, also
 //   while a form runs modally.
@@ -50,6 +52,8 @@ class TCustomForm : public TWinControl {
   bool UserCloses();
   void FireResize();
   void PlaceOnScreen();
+  // What Tab (forward) or Shift+Tab does: the focus goes to the next or previous tab stop.
+  bool FocusNextStop(bool forward);
   void SetDefaultButton(class TButton* button) { defaultButton_ = button; }
   class TButton* DefaultButton() const { return defaultButton_; }
 
@@ -59,6 +63,7 @@ class TCustomForm : public TWinControl {
   TPosition position_ = poDesigned;
   bool inModal_ = false;
   bool placed_ = false;
+  bool resizable_ = true;
   class TButton* defaultButton_ = nullptr;
 };
 
@@ -85,6 +90,10 @@ class TApplication : public TComponent {
   void Run();
   void Terminate();
   void ProcessMessages();
+  // What the VCL does once the program's entry point has returned: destroys every form the
+  // application owns (their destructors run), then the toolkit's application object, which
+  // hands a copied picture to the desktop's clipboard manager. Nothing of the layer works after.
+  void Shutdown();
 
   // The exception box: the message, the title as caption, the error icon.
   void ShowException(const Exception& exception);

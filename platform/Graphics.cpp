@@ -3,15 +3,16 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <new>
 #include <vector>
 
+#include "platform/FileReplace.h"
 #include "platform/Heap.h"
 #include "platform/PngEncoder.h"
 #include "platform/QtBridge.h"
@@ -60,43 +61,10 @@ void WriteLE32(std::uint8_t* p, std::uint32_t v) {
   p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
-// Writes the whole file or nothing; a failure names the file and the system's reason.
-void SaveWhole(const UnicodeString& fileName, const std::function<bool(QSaveFile&)>& write) {
-  QSaveFile file(ToQ(fileName));
-  bool ok = file.open(QIODevice::WriteOnly) && write(file);
-  // Qt's commit renames the file into place even when its last flush failed (a full disk, the
-  // file-size limit), and the PNG writer does not look at its writes: only an explicit flush
-  // tells whether every byte arrived.
-  if (ok) ok = file.flush() && file.error() == QFileDevice::NoError;
-  QString reason = file.errorString();  // the system's reason; cancelling would replace it
-  if (ok) {
-    ok = file.commit();
-    reason = file.errorString();
-  } else {
-    file.cancelWriting();
-  }
-  if (!ok) {
-    throw Exception(u"No se pudo escribir el archivo \"" + fileName + u"\".\n" + FromQ(reason));
-  }
-}
-
-// Writes every byte. A short write is no error by itself; writing on until one fails gives
-// the system's reason.
-bool WriteAll(QSaveFile& out, const std::vector<std::uint8_t>& bytes) {
-  const char* at = reinterpret_cast<const char*>(bytes.data());
-  for (qint64 left = static_cast<qint64>(bytes.size()); left > 0;) {
-    const qint64 written = out.write(at, left);
-    if (written <= 0) return false;
-    at += written;
-    left -= written;
-  }
-  // The same for what the stream still buffers: Qt's flush stops at a short write without a
-  // reason.
-  while (out.bytesToWrite() > 0) {
-    const qint64 pending = out.bytesToWrite();
-    if (!out.flush() && out.bytesToWrite() == pending) return false;
-  }
-  return true;
+// Puts the finished bytes under the chosen name; a failure names the file and the system's reason.
+void SaveBytes(const UnicodeString& fileName, const char* data, std::size_t size) {
+  const int error = ReplaceFileContents(UnicodeToSystemNarrow(fileName), data, size);
+  if (error != 0) throw Exception(CannotWriteFileMessage(fileName, error));
 }
 
 QImage ViewOf(const TBitmap& bitmap) {
@@ -487,7 +455,7 @@ void TBitmap::SaveToFile(const UnicodeString& fileName) {
       dst[3 * x + 2] = static_cast<std::uint8_t>(src[x] >> 16);
     }
   }
-  SaveWhole(fileName, [&](QSaveFile& out) { return WriteAll(out, file); });
+  SaveBytes(fileName, reinterpret_cast<const char*>(file.data()), file.size());
 }
 
 // ---- TPngImage ----
@@ -498,11 +466,13 @@ TPngImage::~TPngImage() = default;
 void TPngImage::Assign(const TBitmap* bitmap) { copy_.AssignPixels(*bitmap); }
 
 void TPngImage::SaveToFile(const UnicodeString& fileName) {
+  // A picture never drawn has no PNG form: the save fails, as a write that cannot be made.
+  if (copy_.Width() == 0 || copy_.Height() == 0) {
+    throw Exception(CannotWriteFileMessage(fileName, EINVAL));
+  }
   std::vector<std::uint8_t> file;
-  // A picture never drawn has no PNG form: the save fails as a failed write does.
-  const bool empty = copy_.Width() == 0 || copy_.Height() == 0;
-  if (!empty && !EncodePng(copy_, file)) throw EOutOfResources(kOutOfMemory);
-  SaveWhole(fileName, [&](QSaveFile& out) { return !empty && WriteAll(out, file); });
+  if (!EncodePng(copy_, file)) throw EOutOfResources(kOutOfMemory);
+  SaveBytes(fileName, reinterpret_cast<const char*>(file.data()), file.size());
 }
 
 // ---- TClipboard ----

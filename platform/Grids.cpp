@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTimer>
 
@@ -53,6 +54,32 @@ class GridModel : public QAbstractTableModel {
   int cols_ = 0;
 };
 
+// A double click anywhere on the grid, its header and the room below its rows included, is
+// the grid's double click; one on a row also selects that row.
+class DoubleClicks : public QObject {
+ public:
+  DoubleClicks(TStringGrid* grid, QTableView* table) : QObject(table), grid_(grid), table_(table) {
+    table->viewport()->installEventFilter(this);
+    table->horizontalHeader()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonDblClick) return false;
+    int row = grid_->Row();
+    if (watched == table_->viewport()) {
+      const int under = table_->rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y());
+      if (under >= 0) row = under + 1;
+    }
+    grid_->UserDoubleClicks(row);
+    return false;
+  }
+
+ private:
+  TStringGrid* grid_;
+  QTableView* table_;
+};
+
 }  // namespace
 
 struct TStringGrid::View {
@@ -82,9 +109,9 @@ TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner, new QTableView)
                    [this](const QModelIndex& current, const QModelIndex&) {
                      if (!syncPending_ && current.isValid()) row_ = current.row() + 1;
                    });
-  QObject::connect(table, &QTableView::doubleClicked, [this](const QModelIndex& index) {
-    UserDoubleClicks(index.isValid() ? index.row() + 1 : row_);
-  });
+  new DoubleClicks(this, table);
+  // Without the grid's tab option, Tab leaves the grid instead of walking its cells.
+  table->setTabKeyNavigation(false);
   ScheduleSync();
 }
 
@@ -134,7 +161,11 @@ void TStringGrid::SetColWidth(int col, int width) {
 }
 
 void TStringGrid::SetDefaultRowHeight(int height) {
-  view_->table->verticalHeader()->setDefaultSectionSize(height);
+  QHeaderView* rows = view_->table->verticalHeader();
+  rows->setMinimumSectionSize(std::min(rows->minimumSectionSize(), height));
+  rows->setDefaultSectionSize(height);
+  // The fixed header row is a row like the others.
+  view_->table->horizontalHeader()->setFixedHeight(height);
 }
 
 const UnicodeString& TStringGrid::Cells(int col, int row) const {

@@ -1,5 +1,7 @@
 // TStringGrid: Cells by column and row, ColCount, RowCount, the selected Row, one fixed
 // header row, whole-row selection, column widths the user can change, OnDblClick.
+// As the VCL's grid without its tab option, Tab leaves the grid; DefaultRowHeight holds for the
+// header row too; a double click anywhere on the grid fires OnDblClick.
 //
 // The cells live in the grid's own store; the view only reads them (a model over the store),
 // so filling many rows costs no widget per cell. Setting RowCount to a smaller value drops the

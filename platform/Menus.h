@@ -1,4 +1,8 @@
 // TMainMenu, TPopupMenu and TMenuItem. A caption of "-" is a separator.
+//
+// As the VCL's menus with their automatic hot keys: each item of a menu gets the first letter
+// (or digit) of its caption that no item before it in that menu has taken as its access key,
+// case aside; Caption stays the caption as given.
 #pragma once
 
 #include <vector>
@@ -9,6 +13,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QString;
 
 class TMenuItem : public TComponent {
  public:
@@ -30,6 +35,10 @@ class TMenuItem : public TComponent {
 
   // For the layer.
   QAction* Action() const { return action_; }
+  // Joins a menu's list of items (it then gets its access key among them).
+  void JoinMenu(const std::vector<TMenuItem*>* siblings);
+  // Shows the item with this text (its caption marked with its access key).
+  void ShowText(const QString& shown);
   QMenu* Submenu();
   void SetName(const std::string& name) override;
 
@@ -38,6 +47,7 @@ class TMenuItem : public TComponent {
   UnicodeString hint_;
   std::vector<TMenuItem*> items_;
   TMenuItem* parent_ = nullptr;
+  const std::vector<TMenuItem*>* siblings_ = nullptr;
   QAction* action_ = nullptr;
   QMenu* submenu_ = nullptr;
 };

@@ -6,8 +6,10 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <vector>
@@ -18,6 +20,20 @@
 #include "platform/QtBridge.h"
 
 namespace {
+
+// The save dialog proposes patterns such as "*.svg" in its name box. A name holding a wildcard
+// is a pattern, not a file's name: accepting it leaves the dialog open rather than choosing a
+// file literally called "*.svg".
+class SaveFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  void accept() override {
+    static const QRegularExpression wildcard(QStringLiteral("[*?]"));
+    const QStringList chosen = selectedFiles();
+    if (!chosen.isEmpty() && QFileInfo(chosen.first()).fileName().contains(wildcard)) return;
+    QFileDialog::accept();
+  }
+};
 
 struct ModalRun {
   TCustomForm* form;
@@ -85,7 +101,7 @@ class QtPrompter : public TPrompter {
   }
 
   bool ExecuteSaveDialog(TSavePictureDialog& dialog) override {
-    QFileDialog files(BoxParent(nullptr));
+    SaveFileDialog files(BoxParent(nullptr));
     files.setAcceptMode(QFileDialog::AcceptSave);
     files.setFileMode(QFileDialog::AnyFile);
     files.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -93,7 +109,7 @@ class QtPrompter : public TPrompter {
     files.setNameFilters(ToQtFilters(dialog.Filter()));
     files.setDefaultSuffix(ToQ(dialog.DefaultExt()));
     QString name = ToQ(dialog.FileName());
-    if (!name.isEmpty() && !name.contains(QLatin1Char('*'))) files.selectFile(name);
+    if (!name.isEmpty()) files.selectFile(name);  // a pattern stands in the name box as given
     if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return false;
     dialog.SetFileName(FromQ(files.selectedFiles().first()));
     return true;

@@ -6,10 +6,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <limits>
 
@@ -19,18 +24,115 @@
 
 namespace {
 
-// The memo shows lines; its Text joins them with CR LF as the VCL's memo does.
-UnicodeString ToCrLf(const QString& text) {
-  QString out = text;
-  out.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return FromQ(out);
+// Qt's text document takes the paragraph separator and its two frame marks as line breaks
+// wherever they come from; the memo holds them as characters. In the document each stands as
+// a replacement character whose format keeps the character it stands for.
+constexpr int kHeldCharacter = QTextFormat::UserProperty + 1;
+constexpr char16_t kStandIn = 0xFFFD;
+
+bool BreaksQtLines(QChar c) {
+  return c.unicode() == 0x2029 || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
 }
 
-QString FromCrLf(const UnicodeString& text) {
-  QString out = ToQ(text);
-  out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+bool IsLineBreak(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+
+// Inserts a text at the cursor as the memo holds it: CR LF, a lone CR or a lone LF starts a new
+// line; every other character stays itself.
+void InsertHeld(QTextCursor& cursor, const QString& text) {
+  const QTextCharFormat plain;
+  qsizetype run = 0;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !IsLineBreak(text[i]) && !BreaksQtLines(text[i])) continue;
+    if (i > run) cursor.insertText(text.mid(run, i - run), plain);
+    if (i == text.size()) break;
+    if (IsLineBreak(text[i])) {
+      if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+      cursor.insertBlock();
+    } else {
+      QTextCharFormat held;
+      held.setProperty(kHeldCharacter, static_cast<int>(text[i].unicode()));
+      cursor.insertText(QString(QChar(kStandIn)), held);
+    }
+    run = i + 1;
+  }
+}
+
+// The characters between two positions of the document as the memo holds them, its lines
+// joined by lineBreak.
+QString HeldText(const QTextDocument& document, int from, int to, const QString& lineBreak) {
+  QString out;
+  for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to;
+       block = block.next()) {
+    if (block.position() > from) out += lineBreak;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const int start = std::max(fragment.position(), from);
+      const int end = std::min(fragment.position() + fragment.length(), to);
+      if (start >= end) continue;
+      QString text = fragment.text().mid(start - fragment.position(), end - start);
+      const QVariant held = fragment.charFormat().property(kHeldCharacter);
+      if (held.isValid()) text.replace(QChar(kStandIn), QChar(static_cast<char16_t>(held.toInt())));
+      out += text;
+    }
+  }
   return out;
 }
+
+// The memo's editor: typed, pasted and dropped texts keep every character.
+class MemoWidget : public QPlainTextEdit {
+ public:
+  UnicodeString Held() const {
+    const QTextDocument& doc = *document();
+    return FromQ(HeldText(doc, 0, doc.characterCount() - 1, QStringLiteral("\r\n")));
+  }
+  void Hold(const UnicodeString& text) {
+    QString qtext = ToQ(text);
+    if (std::none_of(qtext.begin(), qtext.end(), BreaksQtLines)) {
+      setPlainText(qtext.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+      return;
+    }
+    setPlainText(QString());
+    const bool undo = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);  // a text set from code is not the person's to undo
+    QTextCursor cursor(document());
+    InsertHeld(cursor, qtext);
+    document()->setUndoRedoEnabled(undo);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const QString typed = event->text();
+    if (!isReadOnly() && std::any_of(typed.begin(), typed.end(), BreaksQtLines)) {
+      QTextCursor cursor = textCursor();
+      cursor.beginEditBlock();
+      cursor.removeSelectedText();
+      InsertHeld(cursor, typed);
+      cursor.endEditBlock();
+      setTextCursor(cursor);
+      return;
+    }
+    // What is typed next to a stand-in does not take its format.
+    if (!textCursor().hasSelection()) setCurrentCharFormat(QTextCharFormat());
+    QPlainTextEdit::keyPressEvent(event);
+  }
+  void insertFromMimeData(const QMimeData* source) override {
+    if (isReadOnly() || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    InsertHeld(cursor, source->text());
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+  }
+  QMimeData* createMimeDataFromSelection() const override {
+    const QTextCursor cursor = textCursor();
+    auto* data = new QMimeData;
+    data->setText(HeldText(*document(), cursor.selectionStart(), cursor.selectionEnd(),
+                           QStringLiteral("\n")));
+    return data;
+  }
+};
 
 // Replaces a widget's text without its own change signals: the caller fires OnChange itself,
 // from code directly or through the dispatch for a person's typing. False without a widget.
@@ -50,6 +152,7 @@ bool ReplaceQuietly(QWidget* widget, Set set) {
 TLabel::TLabel(TComponent* owner) : TControl(owner, new QLabel) {
   auto* label = static_cast<QLabel*>(Widget());
   label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   AcceptMouseClicks();
 }
 
@@ -66,7 +169,12 @@ void TLabel::FitBounds(int& left, int& width, int& height) {
   auto* label = static_cast<QLabel*>(Widget());
   boxLeft_ = left;
   boxWidth_ = width;
-  if (!autoSize_ || wordWrap_ || label == nullptr) return;
+  boxHeight_ = height;
+  if (!autoSize_ || label == nullptr) return;
+  if (wordWrap_) {
+    height = label->heightForWidth(std::max(width, 1));
+    return;
+  }
   int fitted = label->sizeHint().width();
   if (alignment_ == taRightJustify) left += width - fitted;
   else if (alignment_ == taCenter) left += (width - fitted) / 2;
@@ -74,8 +182,9 @@ void TLabel::FitBounds(int& left, int& width, int& height) {
   height = std::max(height, label->sizeHint().height());
 }
 
+// Fits the label again to the bounds it was given, after a change of what decides its size.
 void TLabel::Refit() {
-  if (autoSize_ && !wordWrap_ && Widget() != nullptr) SetBounds(boxLeft_, Top(), boxWidth_, Height());
+  if (Widget() != nullptr) SetBounds(boxLeft_, Top(), boxWidth_, boxHeight_);
 }
 
 void TLabel::SetAlignment(TAlignment alignment) {
@@ -84,7 +193,7 @@ void TLabel::SetAlignment(TAlignment alignment) {
   Qt::Alignment horizontal = alignment == taRightJustify ? Qt::AlignRight
                              : alignment == taCenter     ? Qt::AlignHCenter
                                                          : Qt::AlignLeft;
-  label->setAlignment(horizontal | Qt::AlignVCenter);
+  label->setAlignment(horizontal | Qt::AlignTop);
   alignment_ = alignment;
   Refit();
 }
@@ -92,9 +201,13 @@ void TLabel::SetAlignment(TAlignment alignment) {
 void TLabel::SetWordWrap(bool wrap) {
   wordWrap_ = wrap;
   if (auto* label = static_cast<QLabel*>(Widget())) label->setWordWrap(wrap);
+  Refit();
 }
 
-void TLabel::SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
+void TLabel::SetAutoSize(bool autoSize) {
+  autoSize_ = autoSize;
+  Refit();
+}
 
 void TLabel::SetFont(const TFont& font) {
   TControl::SetFont(font);
@@ -164,9 +277,11 @@ void TEdit::SetTextHint(const UnicodeString& hint) {
 
 // ---- TMemo ----
 
-TMemo::TMemo(TComponent* owner) : TWinControl(owner, new QPlainTextEdit) {
-  auto* memo = static_cast<QPlainTextEdit*>(Widget());
+TMemo::TMemo(TComponent* owner) : TWinControl(owner, new MemoWidget) {
+  auto* memo = static_cast<MemoWidget*>(Widget());
   memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  // The VCL's memo does not take tabs: Tab moves the focus on.
+  memo->setTabChangesFocus(true);
   QObject::connect(memo, &QPlainTextEdit::textChanged, [this] {
     DispatchEvent([this] {
       if (OnChange) OnChange(this);
@@ -175,23 +290,17 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner, new QPlainTextEdit) {
 }
 
 UnicodeString TMemo::Text() const {
-  auto* memo = static_cast<QPlainTextEdit*>(Widget());
-  return memo ? ToCrLf(memo->toPlainText()) : UnicodeString();
+  auto* memo = static_cast<MemoWidget*>(Widget());
+  return memo ? memo->Held() : UnicodeString();
 }
 
 void TMemo::SetText(const UnicodeString& text) {
-  if (!ReplaceQuietly<QPlainTextEdit>(
-          Widget(), [&](QPlainTextEdit* memo) { memo->setPlainText(FromCrLf(text)); })) {
-    return;
-  }
+  if (!ReplaceQuietly<MemoWidget>(Widget(), [&](MemoWidget* memo) { memo->Hold(text); })) return;
   if (OnChange) OnChange(this);
 }
 
 void TMemo::UserTypes(const UnicodeString& text) {
-  if (!ReplaceQuietly<QPlainTextEdit>(
-          Widget(), [&](QPlainTextEdit* memo) { memo->setPlainText(FromCrLf(text)); })) {
-    return;
-  }
+  if (!ReplaceQuietly<MemoWidget>(Widget(), [&](MemoWidget* memo) { memo->Hold(text); })) return;
   DispatchEvent([this] {
     if (OnChange) OnChange(this);
   });

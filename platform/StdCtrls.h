@@ -3,7 +3,9 @@
 // Behaviours reproduced from the VCL (Qt differs on each):
 // - TEdit::OnChange fires on every change of its text, also from code; Modified is set by the
 //   user's typing only, and setting the text from code clears it; it has no length limit;
-// - TMemo::Text gives the lines joined by CR LF;
+// - TMemo::Text gives the lines joined by CR LF and every other character exactly as held (Qt's
+//   document would give a no-break space as a blank, and a paragraph separator as a new line);
+//   Tab moves the focus on instead of typing a tab;
 // - setting TComboBox::ItemIndex from code fires no OnChange; the user's choice does;
 // - a TButton with a ModalResult stores it in its form before its OnClick runs.
 #pragma once
@@ -15,7 +17,9 @@
 class TWinControl;
 
 // An auto-sized label (the default) is as wide as its caption; a right-aligned one keeps its
-// right edge, as on the original platform.
+// right edge, as on the original platform. A word-wrapped auto-sized label keeps its width and
+// takes the height of its wrapped lines; a label without AutoSize keeps its bounds, and wraps
+// inside them when WordWrap is set. The text stands at the top of the label.
 class TLabel : public TControl {
  public:
   explicit TLabel(TComponent* owner);
@@ -37,6 +41,7 @@ class TLabel : public TControl {
   bool wordWrap_ = false;
   int boxLeft_ = 0;   // the bounds it was given; the fitted label stands in them
   int boxWidth_ = 0;
+  int boxHeight_ = 0;
   TAlignment alignment_ = taLeftJustify;
 };
 

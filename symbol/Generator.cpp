@@ -111,29 +111,8 @@ bool Encode(TForm_QR* form, const std::string& utf8) {
   }
 }
 
-// Refuses, with a message, the settings that cannot give a picture, before anything of the
-// shown picture is touched.
-bool PictureSizeAcceptable(TForm_QR* form) {
-  const std::int64_t moduleSize = form->ModuleSize;
-  const std::int64_t margin = form->Margen;
-  const char16_t* refusal = nullptr;
-  if (moduleSize < 1) {
-    refusal = u"El tamaño del módulo debe ser de al menos 1 píxel.";
-  } else if (margin < 0) {
-    refusal = u"El margen no puede ser negativo.";
-  } else if (moduleSize > kMaxPictureSide || margin > kMaxPictureSide ||
-             (form->Symbol->width + 2 * margin) * moduleSize > kMaxPictureSide) {
-    // (Each factor is bounded first, so the product cannot overflow.)
-    refusal = u"La imagen sería demasiado grande para mostrarla: reduzca el tamaño del módulo o "
-              u"el margen.";
-  }
-  if (refusal == nullptr) return true;
-  ShowMessage(refusal);
-  return false;
-}
-
 void ShowSymbol(TForm_QR* form, const std::string& utf8) {
-  if (!PictureSizeAcceptable(form)) return;
+  if (!PictureSizeAcceptable(form, *form->Symbol)) return;
   if (!WriteBMP(form, form->Symbol)) return;
 
   form->Image1->SetVisible(false);
@@ -181,6 +160,25 @@ void ShowSymbol(TForm_QR* form, const std::string& utf8) {
 }
 
 }  // namespace
+
+bool PictureSizeAcceptable(TForm_QR* form, const QRcode& symbol) {
+  const std::int64_t moduleSize = form->ModuleSize;
+  const std::int64_t margin = form->Margen;
+  const char16_t* refusal = nullptr;
+  if (moduleSize < 1) {
+    refusal = u"El tamaño del módulo debe ser de al menos 1 píxel.";
+  } else if (margin < 0) {
+    refusal = u"El margen no puede ser negativo.";
+  } else if (moduleSize > kMaxPictureSide || margin > kMaxPictureSide ||
+             (symbol.width + 2 * margin) * moduleSize > kMaxPictureSide) {
+    // (Each factor is bounded first, so the product cannot overflow.)
+    refusal = u"La imagen sería demasiado grande para mostrarla: reduzca el tamaño del módulo o "
+              u"el margen.";
+  }
+  if (refusal == nullptr) return true;
+  ShowMessage(refusal);
+  return false;
+}
 
 void CenterPicture(TForm_QR* form) {
   TControl* image = form->Image1;

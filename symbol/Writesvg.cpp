@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -18,6 +17,8 @@
 
 #include "mainwindow/UPpal.h"
 #include "mainwindow/WebLinks.h"
+#include "platform/FileReplace.h"
+#include "symbol/Generator.h"
 #include "symbol/TextConv.h"
 
 int SetColorFromHex(TForm_QR*, int rgba[4], const char* hex) {
@@ -280,51 +281,17 @@ SvgBytes BuildSvg(const TForm_QR& form, const QRcode& symbol) {
   return bytes;
 }
 
-// A name beside the target for the file being written; it replaces the target only once
-// complete, so a failed export never leaves half a file under the chosen name.
-std::FILE* OpenTemporaryBeside(const std::string& path, std::string& tempPath) {
-  // Seeded once: reading the system's entropy on every export costs more than the rest.
-  static std::minstd_rand random(std::random_device{}());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".~%08x", static_cast<unsigned>(random()));
-    tempPath = path + suffix;
-    // "x": fails instead of reusing a file that already has this name.
-    std::FILE* file = std::fopen(tempPath.c_str(), "wbx");
-    if (file != nullptr) {
-      // The file is written in one block: no stream buffer (nor the query that sizes it).
-      std::setvbuf(file, nullptr, _IONBF, 0);
-      return file;
-    }
-    if (errno != EEXIST) return nullptr;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 int WriteSVG(TForm_QR* form, const QRcode* symbol, const char* path) {
   if (symbol == nullptr) return -1;
   form->ModuleSize = StrToIntDef(form->Edit1->Text(), 3);
-
-  std::string target = path;
-  std::string tempPath;
-  std::FILE* file = OpenTemporaryBeside(target, tempPath);
-  if (file == nullptr) return -1;
-
-  bool written;
-  try {
-    const SvgBytes svg = BuildSvg(*form, *symbol);
-    written = std::fwrite(svg.data.get(), 1, svg.size, file) == svg.size;
-  } catch (...) {
-    std::fclose(file);
-    std::remove(tempPath.c_str());
-    throw;
-  }
-  written = (std::fclose(file) == 0) && written;
-  if (!written || std::rename(tempPath.c_str(), target.c_str()) != 0) {
-    std::remove(tempPath.c_str());
-    return -1;
-  }
-  return 0;
+  // Settings the picture refuses would give a broken file (wrapped coordinates, a view box
+  // smaller than the symbol).
+  if (!PictureSizeAcceptable(form, *symbol)) return kSvgRefused;
+  const SvgBytes svg = BuildSvg(*form, *symbol);
+  const int error = ReplaceFileContents(path, svg.data.get(), svg.size);
+  if (error == 0) return 0;
+  errno = error;
+  return -1;
 }

@@ -1,9 +1,12 @@
 // Faults a test can cause on purpose, each undone when its guard ends: a file-size limit (writes
-// past it fail with EFBIG, also for the superuser), a small filesystem that is full, and a
-// read-only file or folder that holds for the superuser too (root ignores permission bits).
+// past it fail with EFBIG, also for the superuser), a small filesystem that is full, a
+// read-only file or folder that holds for the superuser too (root ignores permission bits), an
+// unprivileged user to act as, and the system's messages in Spanish.
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +152,69 @@ class ReadOnly {
   fs::path path_;
   How how_ = How::None;
   std::string why_;
+};
+
+// While it lives, a process running as the superuser acts as the user "nobody" (its effective
+// user and group, no supplementary groups), so that permission bits hold as they do for a
+// person; for any other user it changes nothing. Files made meanwhile belong to that user.
+class AsNormalUser {
+ public:
+  AsNormalUser() {
+    if (geteuid() != 0) return;
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) return;
+    changed_ = true;
+    savedGroups_.resize(static_cast<std::size_t>(getgroups(0, nullptr)));
+    getgroups(static_cast<int>(savedGroups_.size()), savedGroups_.data());
+    savedGid_ = getegid();
+    dropped_ = setgroups(0, nullptr) == 0 && setegid(nobody->pw_gid) == 0 &&
+               seteuid(nobody->pw_uid) == 0;
+  }
+  ~AsNormalUser() {
+    if (!changed_) return;
+    if (seteuid(0) == 0 && setegid(savedGid_) == 0) {
+      setgroups(savedGroups_.size(), savedGroups_.data());
+    }
+  }
+  AsNormalUser(const AsNormalUser&) = delete;
+  AsNormalUser& operator=(const AsNormalUser&) = delete;
+  // False when running as the superuser and the user could not be taken on.
+  bool Ok() const { return dropped_ || geteuid() != 0; }
+  // The user and group a folder must have for this user to work in it.
+  static bool UserIds(uid_t& uid, gid_t& gid) {
+    if (geteuid() != 0) {
+      uid = geteuid();
+      gid = getegid();
+      return true;
+    }
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) return false;
+    uid = nobody->pw_uid;
+    gid = nobody->pw_gid;
+    return true;
+  }
+
+ private:
+  std::vector<gid_t> savedGroups_;
+  gid_t savedGid_ = 0;
+  bool changed_ = false;
+  bool dropped_ = false;
+};
+
+// The system's messages (strerror) in Spanish while it lives.
+class SpanishMessages {
+ public:
+  SpanishMessages() : saved_(std::setlocale(LC_MESSAGES, nullptr)) {
+    ok_ = std::setlocale(LC_MESSAGES, "es_ES.UTF-8") != nullptr;
+  }
+  ~SpanishMessages() { std::setlocale(LC_MESSAGES, saved_.c_str()); }
+  SpanishMessages(const SpanishMessages&) = delete;
+  SpanishMessages& operator=(const SpanishMessages&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  std::string saved_;
+  bool ok_ = false;
 };
 
 }  // namespace faults

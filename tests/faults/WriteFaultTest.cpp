@@ -4,41 +4,16 @@
 // under the chosen name keeps its bytes and no temporary file is left behind.
 #include <gtest/gtest.h>
 
-#include <QString>
-
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "tests/faults/FaultSupport.h"
+#include "tests/faults/SaveCommands.h"
 #include "tests/mainwindow/WindowCommandsFixture.h"
 
 namespace faults {
 namespace {
-
-UnicodeString Wide(const fs::path& path) { return UTF8ToUnicodeString(path.string()); }
-
-struct Command {
-  const char* name;
-  TMenuItem* TForm_QR::*item;
-  const char* file;
-  const char16_t* caption;
-};
-
-const Command kCommands[] = {
-    {"PNG", &TForm_QR::Guardar1, "símbolo.png", u"Error al guardar el archivo."},
-    {"BMP", &TForm_QR::Guardar1, "símbolo.bmp", u"Error al guardar el archivo."},
-    {"SVG", &TForm_QR::ExportaraSVG96dpi1, "símbolo.svg", u"Exporta_SVG"},
-};
-
-// The message each command gives for a file it could not write; the picture save adds the
-// system's reason, as Qt words it.
-UnicodeString ExpectedMessage(const Command& command, const fs::path& file, int error) {
-  if (command.item == &TForm_QR::Guardar1) {
-    return u"No se pudo escribir el archivo \"" + Wide(file) + u"\".\n" +
-           qt_error_string(error).toStdU16String();
-  }
-  return u"No se pudo escribir el archivo SVG:\n" + Wide(file);
-}
 
 class WriteFault : public window_commands::WindowTest {
  protected:
@@ -63,7 +38,7 @@ class WriteFault : public window_commands::WindowTest {
       EXPECT_EQ(boxes[0].caption, command.caption);
       EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONERROR);
       EXPECT_EQ(boxes[0].owner, form->Handle());
-      EXPECT_EQ(boxes[0].text, ExpectedMessage(command, file, error));
+      EXPECT_EQ(boxes[0].text, CannotWriteMessage(file, error));
       EXPECT_TRUE(form->ImageChanged);
       EXPECT_EQ(Snapshot(dir), before);
     }
@@ -71,6 +46,10 @@ class WriteFault : public window_commands::WindowTest {
 };
 
 TEST_F(WriteFault, AFileSizeLimitReachedWhileWritingLosesNothing) {
+  // The reason comes from the system in the user's language.
+  SpanishMessages spanish;
+  if (!spanish.Ok()) GTEST_SKIP() << "no es_ES.UTF-8 locale here";
+  ASSERT_STREQ(std::strerror(EFBIG), "Fichero demasiado grande");
   Generate(u"HELLO");
   // The smallest of the three files (the two-colour PNG) is a few hundred bytes.
   ExpectEveryCommandFailsCleanly(scratch, EFBIG, [] { return std::make_unique<FileSizeLimit>(100); });

@@ -181,8 +181,13 @@ TEST_F(AboutTest, TheBoxShowsItsTexts) {
   EXPECT_EQ(FindByName<TLabel>(box, "Version")->Caption(),
             FileVersionInfo(Application->ExeName()).ToString());
   EXPECT_EQ(FindByName<TLabel>(box, "Copyright")->Caption(), kAboutCopyright);
-  EXPECT_EQ(FindByName<TLabel>(box, "Comments")->Caption(),
+  const TLabel* comments = FindByName<TLabel>(box, "Comments");
+  EXPECT_EQ(comments->Caption(),
             u"Generador de código de barras bidimensional QR - Quick Response Code ");
+  // Not auto-sized: it keeps its box, wrapping inside it.
+  EXPECT_EQ((std::vector<int>{comments->Left(), comments->Top(), comments->Width(),
+                              comments->Height()}),
+            (std::vector<int>{32, 144, 286, 39}));
   EXPECT_EQ(FindByName<TLabel>(box, "Label1")->Caption(), kMakerWebAddress);
   TButton* ok = FindByName<TButton>(box, "OKButton");
   EXPECT_EQ(ok->Caption(), u"OK");

@@ -1,6 +1,10 @@
 // The main window as it opens.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include "mainwindow/UPpal.h"
 #include "tests/support/ScriptedPrompter.h"
 
@@ -50,6 +54,57 @@ TEST(MainWindow, MinimumSizeWinsOverASmallerSize) {
   form.SetHeight(300);
   EXPECT_EQ(form.Width(), 810);
   EXPECT_EQ(form.Height(), 554);
+}
+
+}  // namespace
+
+namespace {
+
+// Shows the window and lets the toolkit lay it out, as it does for a person.
+void ShowAndSettle(TCustomForm& form) {
+  form.Show();
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+}
+
+TEST(MainWindow, CardFieldsKeepTheirDesignedPlaceOnThePageShownLater) {
+  TForm_QR form(Application);
+  const int designedMargin = form.Panel6->ClientWidth() - (form.Edit3->Left() + form.Edit3->Width());
+  ShowAndSettle(form);
+  form.PageControl2->UserSelectsPage(1);
+  Application->ProcessMessages();
+  for (TEdit* edit : {form.Edit3, form.Edit4, form.Edit5, form.Edit6, form.Edit7, form.Edit8,
+                      form.Edit10, form.Edit11, form.Edit12, form.Edit13}) {
+    EXPECT_EQ(edit->Left(), 102) << edit->Name();
+    EXPECT_EQ(form.Panel6->ClientWidth() - (edit->Left() + edit->Width()), designedMargin)
+        << edit->Name();
+    EXPECT_GT(edit->Width(), 150) << edit->Name();
+  }
+  form.Close();
+}
+
+// Presses Tab (or Shift+Tab) where the window's focus is; returns the widget focused then.
+QWidget* PressTab(TForm_QR& form, bool forward = true) {
+  QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                forward ? Qt::NoModifier : Qt::ShiftModifier, forward ? QStringLiteral("\t") : QString());
+  QApplication::sendEvent(form.Widget()->focusWidget(), &tab);
+  return form.Widget()->focusWidget();
+}
+
+TEST(MainWindow, TabWalksEachPageThenGoesToGenerar) {
+  TForm_QR form(Application);
+  ShowAndSettle(form);
+  form.Memo1->SetFocus();
+  EXPECT_EQ(PressTab(form), form.Button1->Widget());  // no tab typed, no stop on the picture
+  EXPECT_EQ(form.Memo1->Text(), u"");
+
+  form.PageControl2->UserSelectsPage(1);
+  Application->ProcessMessages();
+  form.PageControl2->SetFocus();
+  EXPECT_EQ(PressTab(form), form.Edit3->Widget());
+  form.Edit13->SetFocus();
+  EXPECT_EQ(PressTab(form), form.Button1->Widget());
+  EXPECT_EQ(PressTab(form, false), form.Edit13->Widget());
+  form.Close();
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include <unistd.h>
 
@@ -139,6 +142,48 @@ TEST_F(PictureSave, SvgExportWritesTheSymbolAtTheChosenResolution) {
   EXPECT_EQ(Names(scratch), (std::set<std::string>{"Símbolo ñ.svg", "código €.svg"}));
 }
 
+// Settings the picture refuses would give a broken SVG (wrapped coordinates, a view box smaller
+// than the symbol): the export refuses them as the picture does, with the picture's message.
+TEST_F(PictureSave, SvgExportRefusesTheSettingsThePictureRefuses) {
+  const struct {
+    const char* name;
+    int margin;
+    const char16_t* moduleSize;
+    const char16_t* refusal;
+  } rows[] = {
+      {"the largest margin", 2147483647, u"6",
+       u"La imagen sería demasiado grande para mostrarla: reduzca el tamaño del módulo o el "
+       u"margen."},
+      {"a stored negative margin", -5, u"6", u"El margen no puede ser negativo."},
+      {"module size 0", 4, u"0", u"El tamaño del módulo debe ser de al menos 1 píxel."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Generate(u"HELLO");
+    form->Margen = row.margin;
+    form->Edit1->SetText(row.moduleSize);
+    form->ModuleSize = StrToIntDef(row.moduleSize, 6);
+    form->Button1->Click();
+    std::vector<RecordedBox> refused = TakeBoxes();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].text, row.refusal);
+    ASSERT_NE(form->Symbol, nullptr);  // encoded, only its picture refused
+    form->ImageChanged = true;
+    const fs::path file = scratch / "refused.svg";
+    prompter.QueueSaveFile(Wide(file));
+    form->ExportaraSVG96dpi1->Click();
+    std::vector<RecordedBox> boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, refused[0].kind);
+    EXPECT_EQ(boxes[0].text, row.refusal);
+    EXPECT_TRUE(form->ImageChanged);
+    EXPECT_FALSE(fs::exists(file));
+    form->Margen = 4;
+    form->Edit1->SetText(u"6");
+    form->ModuleSize = 6;
+  }
+}
+
 // ---- the shared dialog ----
 
 TEST_F(PictureSave, TheSharedDialogKeepsItsSettingsFromOneUseToTheNext) {
@@ -222,16 +267,20 @@ TEST_F(PictureSave, AFailedSvgExportIsShownAndKeepsThePictureUnsaved) {
   fs::create_directory(scratch / "carpeta.svg");
   fs::create_directory(scratch / "solo lectura");
   fs::permissions(scratch / "solo lectura", fs::perms::owner_read | fs::perms::owner_exec);
-  std::vector<fs::path> files = {scratch / "no existe" / "x.svg", scratch / "carpeta.svg"};
+  // Each with the system's reason, as opening it for writing gives it.
+  std::vector<std::pair<fs::path, int>> files = {{scratch / "no existe" / "x.svg", ENOENT},
+                                                 {scratch / "carpeta.svg", EISDIR}};
   // The superuser writes into read-only folders anyway.
-  if (geteuid() != 0) files.push_back(scratch / "solo lectura" / "x.svg");
-  for (const fs::path& file : files) {
+  if (geteuid() != 0) files.push_back({scratch / "solo lectura" / "x.svg", EACCES});
+  for (const auto& [file, error] : files) {
     SCOPED_TRACE(file.string());
     prompter.QueueSaveFile(Wide(file));
     form->ExportaraSVG96dpi1->Click();
     std::vector<RecordedBox> boxes = TakeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    ExpectBox(boxes[0], form, u"No se pudo escribir el archivo SVG:\n" + Wide(file),
+    ExpectBox(boxes[0], form,
+              u"No se pudo escribir el archivo \"" + Wide(file) + u"\".\n" +
+                  NarrowToUnicode(std::strerror(error)),
               u"Exporta_SVG", MB_OK | MB_ICONERROR);
     EXPECT_TRUE(form->ImageChanged);
   }
