@@ -61,3 +61,16 @@ inline QRcode* Encode(const Input& input) {
 }
 
 }  // namespace bench
+
+namespace bench {
+
+// Prose at the window's default level "Medio" that fills version 10 (213 bytes) or 40 (2331
+// bytes) in 8-bit mode; HELLO is its version 1.
+inline Input MediumFilling(int version) {
+  if (version == 1) return {"v1", "HELLO", 1, 1};
+  const std::size_t size = version == 10 ? 213 : 2331;
+  return {version == 10 ? "v10" : "v40",
+          Fill("El veloz murcielago hindu comia feliz cardillo y kiwi; la ", size), 1, version};
+}
+
+}  // namespace bench

@@ -1,13 +1,20 @@
 // The data-set list's sort: 100,000 names ordered under the program's "NOCASE" (the user's
-// locale, case ignored) against SQLite's own ASCII-only NOCASE as the yardstick. Run it under
-// the locale to measure, for instance LANG=es_ES.UTF-8.
+// locale, case ignored) against SQLite's own ASCII-only NOCASE, paired in one run. Reported
+// without a target: the yardstick does less work (ASCII case folding only), so the ratio says
+// what the user's collation costs, not how close it is to its floor (the browse dialog's
+// benchmark holds the collation's targets). Runs under es_ES.UTF-8 (the program's users'
+// collation) unless $PIXMARKO_BENCH_LANG names another locale.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <clocale>
+#include <cstdlib>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/PairedRun.h"
 #include "datasets/SQLiteDB.h"
 
 namespace {
@@ -59,26 +66,36 @@ sqlite3* MakeDatabase(bool programCollation) {
   return db;
 }
 
-void SortAll(benchmark::State& state, bool programCollation) {
-  sqlite3* db = MakeDatabase(programCollation);
-  for (auto _ : state) {
-    sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM DATOS_SIMBOLO ORDER BY NOMBRE COLLATE NOCASE", -1,
-                       &select, nullptr);
-    int rows = 0;
-    while (sqlite3_step(select) == SQLITE_ROW) ++rows;
-    sqlite3_finalize(select);
-    benchmark::DoNotOptimize(rows);
-  }
-  sqlite3_close(db);
+int SortAll(sqlite3* db) {
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, "SELECT * FROM DATOS_SIMBOLO ORDER BY NOMBRE COLLATE NOCASE", -1,
+                     &select, nullptr);
+  int rows = 0;
+  while (sqlite3_step(select) == SQLITE_ROW) ++rows;
+  sqlite3_finalize(select);
+  return rows;
 }
 
-void BM_SortSqliteNoCase(benchmark::State& state) { SortAll(state, false); }
-void BM_SortProgramNoCase(benchmark::State& state) { SortAll(state, true); }
+void BM_SortNoCase(benchmark::State& state) {
+  sqlite3* plain = MakeDatabase(false);
+  sqlite3* program = MakeDatabase(true);
+  bench::Paired(
+      state, "sort of 100000 names", 0, "SQLite's own NOCASE",
+      [&] { benchmark::DoNotOptimize(SortAll(plain)); },
+      [&] { benchmark::DoNotOptimize(SortAll(program)); });
+  sqlite3_close(program);
+  sqlite3_close(plain);
+}
+BENCHMARK(BM_SortNoCase)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK(BM_SortSqliteNoCase)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortProgramNoCase)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const char* lang = std::getenv("PIXMARKO_BENCH_LANG");
+  setenv("LANG", lang != nullptr ? lang : "es_ES.UTF-8", 1);
+  unsetenv("LC_ALL");
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");  // the figures printed with a point
+  bench::RunAndSummarise(argc, argv);
+  return 0;
+}

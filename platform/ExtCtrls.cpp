@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -40,19 +41,37 @@ class ImageWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override {
     if (bitmap == nullptr || bitmap->Width() <= 0 || bitmap->Height() <= 0) return;
-    // Unstretched, only the rows in view need to be complete.
-    const QRect area = event->rect();
-    const std::uint32_t* bits =
-        stretch ? bitmap->Bits() : bitmap->BitsForRows(area.top(), area.bottom() + 1);
-    QImage view(reinterpret_cast<const uchar*>(bits), bitmap->Width(),
-                bitmap->Height(), bitmap->Width() * 4, QImage::Format_RGB32);
     QPainter painter(this);
+    const int w = bitmap->Width();
     if (stretch) {
+      QImage view(reinterpret_cast<const uchar*>(bitmap->Bits()), w, bitmap->Height(), w * 4,
+                  QImage::Format_RGB32);
       painter.setRenderHint(QPainter::SmoothPixmapTransform);
       QSize size = view.size().scaled(this->size(), Qt::KeepAspectRatio);
       painter.drawImage(QRect(QPoint(0, 0), size), view);
-    } else {
-      painter.drawImage(0, 0, view);
+      return;
+    }
+    // Unstretched, the rows in view are drawn from where their pixels are: a run of rows that
+    // are their own as one block, a run that repeats one row as that row drawn over the run's
+    // height. Rows owed their copy stay owed.
+    const QRect area = event->rect() & QRect(0, 0, w, bitmap->Height());
+    for (int y = area.top(); y <= area.bottom();) {
+      const int origin = bitmap->OriginOf(y);
+      int end = y + 1;
+      if (origin == y) {
+        while (end <= area.bottom() && bitmap->OriginOf(end) == end) ++end;
+        const QImage rows(reinterpret_cast<const uchar*>(bitmap->Row(y)), w, end - y, w * 4,
+                          QImage::Format_RGB32);
+        painter.drawImage(QPoint(area.left(), y), rows,
+                          QRect(area.left(), 0, area.width(), end - y));
+      } else {
+        while (end <= area.bottom() && bitmap->OriginOf(end) == origin) ++end;
+        const QImage row(reinterpret_cast<const uchar*>(bitmap->Row(y)), w, 1, w * 4,
+                         QImage::Format_RGB32);
+        painter.drawImage(QRect(area.left(), y, area.width(), end - y), row,
+                          QRect(area.left(), 0, area.width(), 1));
+      }
+      y = end;
     }
   }
 };
@@ -175,6 +194,15 @@ void TScrollBox::SetColor(TColor color) {
     area->viewport()->setPalette(palette);
     area->viewport()->setAutoFillBackground(true);
   }
+}
+
+void TScrollBox::ChildGeometryChanged() {
+  if (rangeUpdatePosted_ || Widget() == nullptr) return;
+  rangeUpdatePosted_ = true;
+  QTimer::singleShot(0, Widget(), [this] {
+    rangeUpdatePosted_ = false;
+    UpdateScrollRange();
+  });
 }
 
 void TScrollBox::UpdateScrollRange() {

@@ -60,5 +60,10 @@ class TScrollBox : public TWinControl {
   void SetColor(TColor color) override;
   // For the layer: the children's extent changed.
   void UpdateScrollRange();
-  void ChildGeometryChanged() override { UpdateScrollRange(); }
+  // Once the handler that moved, sized, hid or showed children returns: a picture hidden and
+  // shown again while it is redrawn leaves the scroll bars as they were, unrepainted.
+  void ChildGeometryChanged() override;
+
+ private:
+  bool rangeUpdatePosted_ = false;
 };

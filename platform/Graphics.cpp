@@ -1,21 +1,20 @@
 #include "platform/Graphics.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageWriter>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
-#include <unordered_map>
+#include <new>
 #include <vector>
 
 #include "platform/FileReplace.h"
 #include "platform/Heap.h"
+#include "platform/PngEncoder.h"
 #include "platform/QtBridge.h"
 #include "platform/Windows.h"
 
@@ -30,8 +29,8 @@ namespace {
 constexpr long long kMaxPixels = 1LL << 28;
 constexpr int kMaxSide = 32767;
 
-// Qt's PNG compression, 0 to 100 for zlib's levels 0 to 9: 50 is level 4.
-constexpr int kPngCompression = 50;
+// What a save shows when memory runs short for the file's bytes.
+constexpr const char16_t* kOutOfMemory = u"Memoria insuficiente.";
 
 std::uint32_t ToPixel(TColor color) {
   return 0xFF000000u | (static_cast<std::uint32_t>(color & 0xFF) << 16) |
@@ -68,15 +67,6 @@ void SaveBytes(const UnicodeString& fileName, const char* data, std::size_t size
   if (error != 0) throw Exception(CannotWriteFileMessage(fileName, error));
 }
 
-// The file is made whole in memory first, so that nothing on disk is touched until it is.
-void SaveWhole(const UnicodeString& fileName, const std::function<bool(QIODevice&)>& write) {
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  // Writing into memory fails only for want of memory.
-  if (!write(buffer)) throw Exception(CannotWriteFileMessage(fileName, ENOMEM));
-  SaveBytes(fileName, buffer.data().constData(), static_cast<std::size_t>(buffer.data().size()));
-}
-
 QImage ViewOf(const TBitmap& bitmap) {
   return QImage(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
                 bitmap.Width() * 4, QImage::Format_RGB32);
@@ -107,7 +97,10 @@ void TCanvas::SelectClip(const TRect* rect) {
 
 TBitmap::TBitmap() { KeepFreedMemory(); }
 
-TBitmap::~TBitmap() { std::free(bits_); }
+TBitmap::~TBitmap() {
+  std::free(bits_);
+  std::free(keptBits_);
+}
 
 void TBitmap::SetWidth(int width) { Resize(width, height_); }
 void TBitmap::SetHeight(int height) { Resize(width_, height); }
@@ -128,26 +121,64 @@ void CheckBitmapSize(int width, int height) {
 void TBitmap::Resize(int width, int height) {
   if (width == width_ && height == height_) return;
   CheckBitmapSize(width, height);
-  Settle();
-  std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  auto* fresh = static_cast<std::uint32_t*>(std::calloc(count == 0 ? 1 : count, 4));
+  if (pendingFill_) Settle();
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  auto* fresh = static_cast<std::uint32_t*>(std::malloc(std::max<std::size_t>(count, 1) * 4));
   if (fresh == nullptr) throw EOutOfResources(u"Memoria insuficiente para la imagen.");
-  // The top-left content stays, as when a bitmap is resized on the original platform.
-  int keepW = std::min(width, width_);
-  int keepH = std::min(height, height_);
-  for (int y = 0; y < keepH; ++y) {
-    std::memcpy(fresh + static_cast<std::size_t>(y) * width,
-                bits_ + static_cast<std::size_t>(y) * width_, static_cast<std::size_t>(keepW) * 4);
+  // The block before the first of a run of resizes is what the content comes from.
+  if (resizeOwed_) {
+    std::free(bits_);
+  } else {
+    keptBits_ = bits_;
+    keptStride_ = width_;
+    keptWidth_ = width_;
+    keptHeight_ = height_;
+    keptOrigin_ = std::move(rowOrigin_);
   }
-  for (int y = 0; y < height; ++y) {
-    std::fill(fresh + static_cast<std::size_t>(y) * width + (y < keepH ? keepW : 0),
-              fresh + static_cast<std::size_t>(y + 1) * width, 0xFFFFFFFFu);
-  }
-  std::free(bits_);
+  keptWidth_ = std::min(keptWidth_, width);
+  keptHeight_ = std::min(keptHeight_, height);
   bits_ = fresh;
   width_ = width;
   height_ = height;
+  rowOrigin_.clear();
+  owedRows_ = 0;
+  resizeOwed_ = pending_ = true;
   Changed();
+}
+
+void TBitmap::MaterializeResize() const {
+  resizeOwed_ = false;
+  pending_ = pendingFill_;
+  // The top-left content stays, as when a bitmap is resized on the original platform; the rest
+  // is white. A row that repeats an earlier one still does (the white beside them is the same),
+  // and so does every white row after the first: those are noted, not written.
+  const int keepW = keptWidth_;
+  const int keepH = keptHeight_;
+  for (int y = 0; y < height_; ++y) {
+    const int origin =
+        keptOrigin_.empty() || y >= keepH ? y : keptOrigin_[static_cast<std::size_t>(y)];
+    if (origin != y) {
+      NoteRepeat(y, origin);
+    } else if (y > keepH) {
+      NoteRepeat(y, keepH);
+    } else {
+      std::uint32_t* row = bits_ + static_cast<std::size_t>(y) * width_;
+      const int kept = y < keepH ? keepW : 0;
+      if (kept > 0) {
+        std::memcpy(row, keptBits_ + static_cast<std::size_t>(y) * keptStride_,
+                    static_cast<std::size_t>(kept) * 4);
+      }
+      std::fill(row + kept, row + width_, 0xFFFFFFFFu);
+    }
+  }
+  DropKept();
+}
+
+void TBitmap::DropKept() const {
+  std::free(keptBits_);
+  keptBits_ = nullptr;
+  keptOrigin_.clear();
+  resizeOwed_ = false;
 }
 
 void TBitmap::Reallocate(int width, int height) {
@@ -161,12 +192,13 @@ void TBitmap::Reallocate(int width, int height) {
     width_ = width;
     height_ = height;
   }
+  DropKept();
   pending_ = pendingFill_ = false;
   rowOrigin_.clear();
   owedRows_ = 0;
 }
 
-void TBitmap::NoteRepeat(int y, int origin) {
+void TBitmap::NoteRepeat(int y, int origin) const {
   if (rowOrigin_.empty()) {
     rowOrigin_.resize(static_cast<std::size_t>(height_));
     std::iota(rowOrigin_.begin(), rowOrigin_.end(), 0);
@@ -178,6 +210,7 @@ void TBitmap::NoteRepeat(int y, int origin) {
 
 void TBitmap::AssignPixels(const TBitmap& source) {
   if (&source == this) return;
+  source.Materialize();
   if (source.pendingFill_) source.Settle();
   Reallocate(source.width_, source.height_);
   const auto stride = static_cast<std::size_t>(width_);
@@ -199,8 +232,10 @@ void TBitmap::Changed() {
 
 void TBitmap::DeferFill(const TRect& rect, std::uint32_t pixel) {
   if (rect.Left == 0 && rect.Top == 0 && rect.Right == width_ && rect.Bottom == height_) {
-    rowOrigin_.clear();  // every pixel is filled over: nothing owed before matters
+    DropKept();  // every pixel is filled over: nothing owed before matters
+    rowOrigin_.clear();
     owedRows_ = 0;
+    pendingFill_ = false;
   }
   Settle();
   pending_ = pendingFill_ = true;
@@ -209,11 +244,13 @@ void TBitmap::DeferFill(const TRect& rect, std::uint32_t pixel) {
 }
 
 const std::uint32_t* TBitmap::Row(int y) const {
+  Materialize();
   if (pendingFill_) Settle();
   return bits_ + static_cast<std::size_t>(OriginOf(y)) * width_;
 }
 
 const std::uint32_t* TBitmap::BitsForRows(int top, int bottom) const {
+  Materialize();
   if (pendingFill_) Settle();
   if (!rowOrigin_.empty()) SettleRows(top, bottom);
   return bits_;
@@ -225,6 +262,7 @@ bool TBitmap::CopyOverFill(const TRect& target, const TBitmap& source, int sourc
       fillRect_.Top != 0 || fillRect_.Right != width_ || fillRect_.Bottom != height_) {
     return false;
   }
+  source.Materialize();
   if (source.pendingFill_) source.Settle();
   pending_ = pendingFill_ = false;
   const std::uint32_t pixel = fillPixel_;
@@ -283,6 +321,7 @@ void TBitmap::SettleRows(int top, int bottom) const {
 }
 
 std::uint32_t* TBitmap::BitsToOverwrite(const TRect& rect) {
+  Materialize();
   if (!rowOrigin_.empty()) Settle();
   if (pendingFill_) {
     pending_ = pendingFill_ = false;
@@ -301,6 +340,7 @@ std::uint32_t* TBitmap::BitsToOverwrite(const TRect& rect) {
 }
 
 void TBitmap::SettlePending() const {
+  Materialize();
   if (!rowOrigin_.empty()) SettleRows(0, height_);
   if (pendingFill_) {
     pendingFill_ = false;
@@ -389,7 +429,12 @@ void TBitmap::SaveToFile(const UnicodeString& fileName) {
   Settle();
   std::size_t stride = (static_cast<std::size_t>(width_) * 3 + 3) & ~static_cast<std::size_t>(3);
   std::size_t pixelBytes = stride * static_cast<std::size_t>(height_);
-  std::vector<std::uint8_t> file(54 + pixelBytes, 0);
+  std::vector<std::uint8_t> file;
+  try {
+    file.assign(54 + pixelBytes, 0);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfResources(kOutOfMemory);
+  }
   std::uint8_t* h = file.data();
   h[0] = 'B';
   h[1] = 'M';
@@ -421,66 +466,13 @@ TPngImage::~TPngImage() = default;
 void TPngImage::Assign(const TBitmap* bitmap) { copy_.AssignPixels(*bitmap); }
 
 void TPngImage::SaveToFile(const UnicodeString& fileName) {
-  // A picture of few colours is written with a palette: exact and much smaller. The colours
-  // are listed in the order they first appear; a row that repeats the one above brings none
-  // and is packed by copying the packed row.
-  std::vector<std::uint32_t> palette;
-  const int w = copy_.Width();
-  const int h = copy_.Height();
-  const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  for (int y = 0; y < h && palette.size() <= 256; ++y) {
-    if (copy_.OriginOf(y) != y) continue;
-    const std::uint32_t* src = copy_.Row(y);
-    for (int x = 0; x < w && palette.size() <= 256; ++x) {
-      if (!palette.empty() && src[x] == palette.back()) continue;
-      if (std::find(palette.begin(), palette.end(), src[x]) == palette.end()) {
-        palette.push_back(src[x]);
-      }
-    }
+  // A picture never drawn has no PNG form: the save fails, as a write that cannot be made.
+  if (copy_.Width() == 0 || copy_.Height() == 0) {
+    throw Exception(CannotWriteFileMessage(fileName, EINVAL));
   }
-  QImage image;
-  auto packRows = [&](auto packRow) {
-    for (int y = 0; y < h; ++y) {
-      uchar* line = image.scanLine(y);
-      const int origin = copy_.OriginOf(y);
-      if (origin != y) {
-        std::memcpy(line, image.constScanLine(origin),
-                    static_cast<std::size_t>(image.bytesPerLine()));
-      } else {
-        packRow(line, copy_.Row(y));
-      }
-    }
-  };
-  if (count > 0 && palette.size() <= 2) {
-    image = QImage(w, h, QImage::Format_Mono);
-    QList<QRgb> table(palette.begin(), palette.end());
-    while (table.size() < 2) table.push_back(table.isEmpty() ? 0xFF000000u : table.front());
-    image.setColorTable(table);
-    const std::uint32_t light = palette[0];
-    packRows([&](uchar* line, const std::uint32_t* src) {
-      std::memset(line, 0, static_cast<std::size_t>(image.bytesPerLine()));
-      for (int x = 0; x < w; ++x) {
-        line[x >> 3] |= static_cast<uchar>(static_cast<unsigned>(src[x] != light) << (7 - (x & 7)));
-      }
-    });
-  } else if (count > 0 && palette.size() <= 256) {
-    image = QImage(w, h, QImage::Format_Indexed8);
-    image.setColorTable(QList<QRgb>(palette.begin(), palette.end()));
-    std::unordered_map<std::uint32_t, uchar> index;
-    for (std::size_t i = 0; i < palette.size(); ++i) index[palette[i]] = static_cast<uchar>(i);
-    packRows([&](uchar* line, const std::uint32_t* src) {
-      for (int x = 0; x < w; ++x) line[x] = index[src[x]];
-    });
-  } else {
-    image = ViewOf(copy_).copy();
-  }
-  SaveWhole(fileName, [&](QIODevice& out) {
-    QImageWriter writer(&out, "png");
-    // zlib's level 4: as small as its default level for these pictures, in a fraction of
-    // the time (the default searches long matches that repeated rows do not need).
-    writer.setCompression(kPngCompression);
-    return writer.write(image);
-  });
+  std::vector<std::uint8_t> file;
+  if (!EncodePng(copy_, file)) throw EOutOfResources(kOutOfMemory);
+  SaveBytes(fileName, reinterpret_cast<const char*>(file.data()), file.size());
 }
 
 // ---- TClipboard ----

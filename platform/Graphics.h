@@ -97,6 +97,7 @@ class TBitmap : public TGraphic {
   const std::uint32_t* Row(int y) const;
   // For the layer: the row whose pixels row y repeats (y itself when they are its own).
   int OriginOf(int y) const {
+    Materialize();
     return rowOrigin_.empty() ? y : rowOrigin_[static_cast<std::size_t>(y)];
   }
   // For the layer: takes the size and pixels of source; a row equal to the one above is noted
@@ -112,8 +113,14 @@ class TBitmap : public TGraphic {
 
  private:
   void Resize(int width, int height);
-  // Deferred work is done when the pixels are read: a fill, and the copies of rows that repeat
-  // an earlier row (a symbol's module is several rows high).
+  // Deferred work is done when the pixels are read: a resize (which a fill of the whole
+  // bitmap makes moot), a fill, and the copies of rows that repeat an earlier row (a symbol's
+  // module is several rows high).
+  void Materialize() const {
+    if (resizeOwed_) MaterializeResize();
+  }
+  void MaterializeResize() const;
+  void DropKept() const;
   void Settle() const {
     if (pending_) SettlePending();
   }
@@ -122,7 +129,7 @@ class TBitmap : public TGraphic {
   // Sizes the pixel block for content that will be written whole (not cleared), with nothing
   // owed; keeps the block when the size stays.
   void Reallocate(int width, int height);
-  void NoteRepeat(int y, int origin);
+  void NoteRepeat(int y, int origin) const;
   void FillBits(const TRect& rect, std::uint32_t pixel) const;
   int width_ = 0;
   int height_ = 0;
@@ -135,6 +142,14 @@ class TBitmap : public TGraphic {
   // every row is complete.
   mutable std::vector<int> rowOrigin_;
   mutable int owedRows_ = 0;
+  // An owed resize: the pixel block before it, its width and row notes, and how much of its
+  // top-left the new size keeps; bits_ is already the new size's block.
+  mutable bool resizeOwed_ = false;
+  mutable std::uint32_t* keptBits_ = nullptr;
+  mutable int keptStride_ = 0;
+  mutable int keptWidth_ = 0;
+  mutable int keptHeight_ = 0;
+  mutable std::vector<int> keptOrigin_;
   TPixelFormat pixelFormat_ = pfDevice;
   TCanvas canvas_{this};
   TNotifyEvent onChange_;
