@@ -60,6 +60,9 @@ const BmpCase kBmpCases[] = {
     {"checkered_5_at_6_colours", 5, 6, {0x12, 0xAB, 0x0F, 255}, {255, 0, 128, 255}},
 };
 
+// A row prints as its name, so that the test's name stays readable and the same in every build.
+void PrintTo(const BmpCase& row, std::ostream* out) { *out << row.name; }
+
 class WriteBMPGolden : public MainWindowTest, public testing::WithParamInterface<BmpCase> {};
 
 TEST_P(WriteBMPGolden, StreamMatchesTheGoldenFile) {

@@ -118,6 +118,9 @@ const SvgCase kSvgCases[] = {
     {"hello_margin0", 0, 96, u"", {0, 0, 0, 255}, {255, 255, 255, 255}, "HELLO"},
 };
 
+// A row prints as its name, so that the test's name stays readable and the same in every build.
+void PrintTo(const SvgCase& row, std::ostream* out) { *out << row.name; }
+
 class WriteSVGGolden : public WriteSVGTest, public testing::WithParamInterface<SvgCase> {};
 
 TEST_P(WriteSVGGolden, FileMatchesTheGoldenFile) {
