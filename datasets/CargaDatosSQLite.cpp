@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "datasets/SQLiteDB.h"
+#include "platform/FormBuilding.h"
 #include "symbol/TextConv.h"
 
 namespace {
@@ -179,14 +180,6 @@ void ShowErrorBox(TFLeerSQLite* dialog, const UnicodeString& text) {
   MessageBoxW(dialog->Handle(), text.c_str(), u"Error", MB_OK | MB_ICONERROR);
 }
 
-template <typename T>
-T* Make(TFLeerSQLite* form, const char* name, TWinControl* parent) {
-  T* control = new T(form);
-  control->SetName(name);
-  control->SetParent(parent);
-  return control;
-}
-
 TButton* MakeButton(TFLeerSQLite* form, const char* name, const UnicodeString& caption,
                     int left, TModalResult result) {
   TButton* button = Make<TButton>(form, name, form);
@@ -270,10 +263,7 @@ TFLeerSQLite::TFLeerSQLite(TComponent* owner) : TForm(owner) {
   SetCaption(u"Datos");
   SetBorderStyle(bsToolWindow);
   SetPosition(poMainFormCenter);
-  TFont font;
-  font.Name = u"Segoe UI";
-  font.Height = -12;
-  SetFont(font);
+  SetFont(MakeFont(u"Segoe UI", -12));
   SetClientSize(691, 332);
 
   // The grid comes first so that it leads the tab order; it takes its place below the panel

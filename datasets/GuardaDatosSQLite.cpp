@@ -1,3 +1,5 @@
+// The save dialog's form, the database it provides, the check for a stored name and the
+// write of the row.
 #include "datasets/GuardaDatosSQLite.h"
 
 #include <sqlite3.h>
@@ -7,27 +9,10 @@
 #include <stdexcept>
 
 #include "datasets/SQLiteDB.h"
+#include "platform/FormBuilding.h"
 #include "symbol/TextConv.h"
 
 namespace {
-
-TFont MakeFont(const char16_t* name, int height, TColor color) {
-  TFont font;
-  font.Name = name;
-  font.Height = height;
-  font.Color = color;
-  return font;
-}
-
-template <typename T>
-T* Make(TComponent* owner, const char* name, TWinControl* parent, int left, int top, int width,
-        int height) {
-  T* control = new T(owner);
-  control->SetName(name);
-  control->SetParent(parent);
-  control->SetBounds(left, top, width, height);
-  return control;
-}
 
 // A prepared statement that is finalized on every way out of its scope.
 class Statement {

@@ -1,3 +1,5 @@
+// Reading one file's fixed file version through GetFileVersionInfoW and VerQueryValueW, and its
+// text as the About box shows it.
 #include "mainwindow/FileVersionInfo.h"
 
 #include <algorithm>

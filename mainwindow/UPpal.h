@@ -89,29 +89,33 @@ class TForm_QR : public TForm {
   TMenuItem* VerDatosGuardados1;
   TMenuItem* BasedeDatos1;
 
-  // Event handlers.
+  // Event handlers and commands, grouped by the file that defines them.
+  // mainwindow/Commands.cpp: generating, the value boxes, page navigation, copies, the link.
   void Button1Click(TObject* Sender);
+  void ComboBox1Change(TObject* Sender);
   void Panel1Click(TObject* Sender);
-  void Edit2Change(TObject* Sender);
   void Edit1Change(TObject* Sender);
-  void FormResize(TObject* Sender);
-  void Guardar1Click(TObject* Sender);
-  void Salir1Click(TObject* Sender);
-  void FormClose(TObject* Sender, TCloseAction& Action);
-  void ExportaraSVG72dpi1Click(TObject* Sender);
-  void ExportaraSVG96dpi1Click(TObject* Sender);
-  void AcercadeQRCode1Click(TObject* Sender);
-  void Propiedades1Click(TObject* Sender);
+  void Edit2Change(TObject* Sender);
   void extolibre1Click(TObject* Sender);
   void arjetadevisita1Click(TObject* Sender);
+  void Propiedades1Click(TObject* Sender);
   void Copiar1Click(TObject* Sender);
   void Copiar2Click(TObject* Sender);
   void Label14Click(TObject* Sender);
-  void ComboBox1Change(TObject* Sender);
-  void VerDatosGuardados1Click(TObject* Sender);
-  void GuardarDatos1Click(TObject* Sender);
-
+  void Salir1Click(TObject* Sender);
+  void FormResize(TObject* Sender);
+  // mainwindow/PictureSave.cpp: saving the picture, the SVG exports, the question on closing.
+  void Guardar1Click(TObject* Sender);
+  void ExportaraSVG72dpi1Click(TObject* Sender);
+  void ExportaraSVG96dpi1Click(TObject* Sender);
   void ExportSVG();
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  // mainwindow/AboutCommand.cpp: the About box.
+  void AcercadeQRCode1Click(TObject* Sender);
+  // datasets/LoadDataSet.cpp: a stored data set back into the window.
+  void VerDatosGuardados1Click(TObject* Sender);
+  // datasets/SaveDataSet.cpp: the shown symbol into the save dialog.
+  void GuardarDatos1Click(TObject* Sender);
 
   // Settings of the current symbol; the generator, the writers and the data sets use them.
   int ColorSimboloRGBA[4];
@@ -130,6 +134,7 @@ class TForm_QR : public TForm {
   TMemoryStream* BmpStream;
 
  private:
+  // mainwindow/UPpal_form.cpp, as are the constructor and the destructor.
   void CreateComponents();
 };
 

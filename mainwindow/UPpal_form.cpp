@@ -4,45 +4,10 @@
 
 #include "mainwindow/UPpal.h"
 #include "mainwindow/WebLinks.h"
+#include "platform/FormBuilding.h"
 #include "platform/Pictures.h"
 
 TForm_QR* Form_QR = nullptr;
-
-namespace {
-
-template <typename T>
-T* Make(TComponent* owner, const char* name, TWinControl* parent) {
-  T* control = new T(owner);
-  control->SetName(name);
-  if (parent != nullptr) control->SetParent(parent);
-  return control;
-}
-
-TLabel* MakeLabel(TComponent* owner, const char* name, TWinControl* parent,
-                  const UnicodeString& caption, int left, int top, int width) {
-  TLabel* label = Make<TLabel>(owner, name, parent);
-  label->SetCaption(caption);
-  label->SetBounds(left, top, width, 17);
-  return label;
-}
-
-TMenuItem* MakeItem(TComponent* owner, const char* name, const UnicodeString& caption) {
-  auto* item = new TMenuItem(owner);
-  item->SetName(name);
-  item->SetCaption(caption);
-  return item;
-}
-
-TFont MakeFont(const char16_t* name, int height, TColor color = clBlack, int style = 0) {
-  TFont font;
-  font.Name = name;
-  font.Height = height;
-  font.Color = color;
-  font.Style = style;
-  return font;
-}
-
-}  // namespace
 
 void TForm_QR::CreateComponents() {
   SetName("Form_QR");
@@ -54,8 +19,7 @@ void TForm_QR::CreateComponents() {
   // The design size first, so that every control is placed and anchored within it.
   SetClientSize(794, 495);
 
-  ColorDialog1 = new TColorDialog(this);
-  ColorDialog1->SetName("ColorDialog1");
+  ColorDialog1 = Make<TColorDialog>(this, "ColorDialog1");
 
   StatusBar1 = Make<TStatusBar>(this, "StatusBar1", this);
   StatusBar1->SetHeight(19);
@@ -63,8 +27,7 @@ void TForm_QR::CreateComponents() {
   StatusBar1->SetSimplePanel(true);
 
   // Menus.
-  MainMenu1 = new TMainMenu(this);
-  MainMenu1->SetName("MainMenu1");
+  MainMenu1 = Make<TMainMenu>(this, "MainMenu1");
   Archivo1 = MakeItem(this, "Archivo1", u"Archivo");
   Ayuda1 = MakeItem(this, "Ayuda1", u"Ayuda");
   AcercadeQRCode1 = MakeItem(this, "AcercadeQRCode1", u"Acerca de Pixmarko");
@@ -165,8 +128,7 @@ void TForm_QR::CreateComponents() {
   Panel5->SetBevelNone();
   Panel5->SetFont(MakeFont(u"Tahoma", -11, clNavy));
 
-  SavePictureDialog1 = new TSavePictureDialog(this);
-  SavePictureDialog1->SetName("SavePictureDialog1");
+  SavePictureDialog1 = Make<TSavePictureDialog>(this, "SavePictureDialog1");
   SavePictureDialog1->SetDefaultExt(u"png");
   SavePictureDialog1->SetFilter(
       u"Windows Bitmap (*.bmp)|*.bmp|Portable Network Graphics (*.png)|*.png");
@@ -178,8 +140,7 @@ void TForm_QR::CreateComponents() {
   extolibre1 = MakeItem(this, "extolibre1", u"Texto libre");
   arjetadevisita1 = MakeItem(this, "arjetadevisita1", u"Tarjeta de visita");
   N1 = MakeItem(this, "N1", u"-");
-  PopupMenu1 = new TPopupMenu(this);
-  PopupMenu1->SetName("PopupMenu1");
+  PopupMenu1 = Make<TPopupMenu>(this, "PopupMenu1");
   Copiar2 = MakeItem(this, "Copiar2", u"Copiar");
   Copiar2->SetHint(u"Copia la imagen al portapapeles");
   PopupMenu1->Add(Copiar2);

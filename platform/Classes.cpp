@@ -1,3 +1,5 @@
+// TComponent's ownership (owned components deleted in reverse order of creation) and
+// TMemoryStream's reads and writes.
 #include "platform/Classes.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// TTabSheet, TPageControl and TStatusBar over Qt's tab widget and status bar.
 #include "platform/ComCtrls.h"
 
 #include <QLabel>

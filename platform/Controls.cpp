@@ -1,3 +1,5 @@
+// TControl and TWinControl over QWidget: bounds, Align and Anchors, text, colour, font and
+// cursor, the event dispatch, and the Tab walk over a form's controls.
 #include "platform/Controls.h"
 
 #include <QContextMenuEvent>

@@ -1,3 +1,4 @@
+// TColorDialog, TSavePictureDialog and ShowMessage, each through the prompter seam.
 #include "platform/Dialogs.h"
 
 #include "platform/Forms.h"

@@ -1,3 +1,5 @@
+// TPanel, TImage with its TPicture, and TScrollBox over Qt's frame, a painted widget and a
+// scroll area.
 #include "platform/ExtCtrls.h"
 
 #include <QFrame>

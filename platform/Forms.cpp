@@ -1,3 +1,5 @@
+// TCustomForm over a top-level QWidget (modal runs, closing, resizing, placement, borders),
+// TApplication over QApplication, and TScreen.
 #include "platform/Forms.h"
 
 #include <QApplication>

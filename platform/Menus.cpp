@@ -1,3 +1,5 @@
+// TMenuItem, TMainMenu and TPopupMenu over Qt's actions, menu bar and menus, with the
+// automatic access keys.
 #include "platform/Menus.h"
 
 #include <QAction>

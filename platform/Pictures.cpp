@@ -1,3 +1,4 @@
+// Loading a picture file into a TImage's bitmap, its transparent parts over a background colour.
 #include "platform/Pictures.h"
 
 #include <QImage>

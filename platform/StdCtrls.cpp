@@ -1,3 +1,5 @@
+// TLabel, TEdit, TMemo, TButton, TComboBox and TGroupBox over Qt's label, line edit, plain text
+// edit, push button, combo box and group box.
 #include "platform/StdCtrls.h"
 
 #include <algorithm>
