@@ -13,6 +13,7 @@
 #include <string>
 
 #include "mainwindow/UPpal.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedPrompter.h"
 
 namespace window_commands {
@@ -23,14 +24,9 @@ class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
     form = new TForm_QR(Application);
-    std::string dir = (fs::temp_directory_path() / "pixmarko-commands-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    scratch = dir;
   }
   void TearDown() override {
     delete form;
-    std::error_code ignored;
-    fs::remove_all(scratch, ignored);
     EXPECT_TRUE(prompter.AllUsed()) << "a queued answer was not asked for";
   }
 
@@ -51,7 +47,8 @@ class WindowTest : public testing::Test {
 
   ScriptedPrompter prompter;
   TForm_QR* form = nullptr;
-  fs::path scratch;
+  const ScratchFolder scratchFolder{"pixmarko-commands"};
+  const fs::path& scratch = scratchFolder.Path();
 };
 
 // The shown picture as a Qt image, pixel for pixel.
