@@ -38,12 +38,14 @@ class WindowTest : public testing::Test {
     ASSERT_NE(form->Symbol, nullptr);
   }
 
-  // The boxes shown so far, and forgets them.
-  std::vector<RecordedBox> TakeBoxes() {
-    std::vector<RecordedBox> taken;
-    taken.swap(prompter.boxes);
-    return taken;
+  // A box of the main window's own; most are errors.
+  RecordedBox WindowBox(const UnicodeString& text, const UnicodeString& caption,
+                        UINT flags = MB_OK | MB_ICONERROR) const {
+    return MessageBoxOf(form->Handle(), text, caption, flags);
   }
+
+  // The boxes shown so far, and forgets them.
+  BoxList TakeBoxes() { return prompter.TakeBoxes(); }
 
   ScriptedPrompter prompter;
   TForm_QR* form = nullptr;

@@ -86,12 +86,8 @@ TEST(Layer, ExceptionLeavingAHandlerGoesToTheExceptionBox) {
   form.ok->Click();
   form.ok->OnClick = [](TObject*) { throw std::runtime_error("bad conversion"); };
   form.ok->Click();
-  const auto exceptionBox = [](const UnicodeString& text) {
-    return RecordedBox{BoxKind::ExceptionBox, nullptr, text, u"Pixmarko Klemvarto",
-                       MB_OK | MB_ICONERROR};
-  };
-  EXPECT_EQ(prompter.boxes, (std::vector<RecordedBox>{exceptionBox(u"falló"),
-                                                      exceptionBox(u"bad conversion")}));
+  EXPECT_EQ(prompter.boxes,
+            (BoxList{AppExceptionBox(u"falló"), AppExceptionBox(u"bad conversion")}));
 }
 
 TEST(Layer, StrToIntDefAcceptsOnlyWhole32BitIntegers) {
