@@ -31,19 +31,6 @@ std::vector<UnicodeString> ScriptedPrompter::Texts() const {
   return texts;
 }
 
-RecordedBox MessageBoxOf(HWND owner, const UnicodeString& text, const UnicodeString& caption,
-                         UINT flags) {
-  return {BoxKind::MessageBox, owner, text, caption, flags};
-}
-
-RecordedBox AppMessage(const UnicodeString& text) {
-  return {BoxKind::SimpleMessage, nullptr, text, u"Pixmarko Klemvarto", MB_OK};
-}
-
-RecordedBox AppExceptionBox(const UnicodeString& text) {
-  return {BoxKind::ExceptionBox, nullptr, text, u"Pixmarko Klemvarto", MB_OK | MB_ICONERROR};
-}
-
 bool ScriptedPrompter::AllUsed() const {
   return answers_.empty() && colors_.empty() && files_.empty() && modals_.empty();
 }
@@ -107,6 +94,19 @@ TModalResult ScriptedPrompter::RunModal(TCustomForm& form) {
 bool ScriptedPrompter::OpenUrl(const UnicodeString& url) {
   urlsOpened.push_back(url);
   return true;
+}
+
+RecordedBox MessageBoxOf(HWND owner, const UnicodeString& text, const UnicodeString& caption,
+                         UINT flags) {
+  return {BoxKind::MessageBox, owner, text, caption, flags};
+}
+
+RecordedBox AppMessage(const UnicodeString& text) {
+  return {BoxKind::SimpleMessage, nullptr, text, u"Pixmarko Klemvarto", MB_OK};
+}
+
+RecordedBox AppExceptionBox(const UnicodeString& text) {
+  return {BoxKind::ExceptionBox, nullptr, text, u"Pixmarko Klemvarto", MB_OK | MB_ICONERROR};
 }
 
 std::string U8(const UnicodeString& text) { return UnicodeToSystemNarrow(text); }
