@@ -14,6 +14,7 @@
 
 #include "datasets/CargaDatosSQLite.h"
 #include "datasets/SQLiteDB.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedPrompter.h"
 
 // Own namespace: other fixtures of this test binary may use the same plain names.
@@ -36,16 +37,11 @@ class BrowseDataHome : public testing::Test {
  protected:
   void SetUp() override {
     if (const char* old = std::getenv("XDG_DATA_HOME")) previousHome_ = old;
-    std::string home = (std::filesystem::temp_directory_path() / "pixmarko-db-XXXXXX").string();
-    ASSERT_NE(mkdtemp(home.data()), nullptr);
-    home_ = home;
     setenv("XDG_DATA_HOME", home_.c_str(), 1);
   }
 
   void TearDown() override {
     if (previousHome_) setenv("XDG_DATA_HOME", previousHome_->c_str(), 1);
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
   }
 
   std::filesystem::path DbFile() const { return home_ / "Klemvarto" / "Pixmarko" / "qr.bd"; }
@@ -124,7 +120,8 @@ class BrowseDataHome : public testing::Test {
     return count;
   }
 
-  std::filesystem::path home_;
+  const ScratchFolder scratch_{"pixmarko-db"};
+  const std::filesystem::path home_ = scratch_.Path();
   // Every box and modal run of a test is scripted; none can wait for a person.
   ScriptedPrompter prompter;
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedPrompter.h"
 
 class DatabaseFixture : public testing::Test {
@@ -28,10 +28,7 @@ class DatabaseFixture : public testing::Test {
  protected:
   void SetUp() override {
     if (const char* previous = std::getenv("XDG_DATA_HOME")) previousHome_ = previous;
-    std::string home = (std::filesystem::temp_directory_path() / "pixmarko-db-XXXXXX").string();
-    ASSERT_NE(mkdtemp(home.data()), nullptr);
-    home_ = home;
-    setenv("XDG_DATA_HOME", home_.c_str(), 1);
+    setenv("XDG_DATA_HOME", home_.Path().c_str(), 1);
   }
 
   void TearDown() override {
@@ -40,15 +37,14 @@ class DatabaseFixture : public testing::Test {
     } else {
       unsetenv("XDG_DATA_HOME");
     }
-    // A test may have taken the write permission away.
+    // A test may have taken the write permission away; the folder goes when the fixture ends.
     std::error_code ignored;
-    std::filesystem::permissions(home_, std::filesystem::perms::owner_all,
+    std::filesystem::permissions(home_.Path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(home_, ignored);
   }
 
-  const std::string& Home() const { return home_; }
-  std::string Folder() const { return home_ + "/Klemvarto/Pixmarko/"; }
+  std::string Home() const { return home_.Path().string(); }
+  std::string Folder() const { return Home() + "/Klemvarto/Pixmarko/"; }
   std::string DbFile() const { return Folder() + "qr.bd"; }
   bool DbFileExists() const { return std::filesystem::exists(DbFile()); }
 
@@ -123,6 +119,6 @@ class DatabaseFixture : public testing::Test {
   }
 
  private:
-  std::string home_;
+  const ScratchFolder home_{"pixmarko-db"};
   std::optional<std::string> previousHome_;
 };

@@ -10,6 +10,14 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+// The question "Eliminar" asks over the dialog before the named data set goes.
+RecordedBox DeleteQuestion(TFLeerSQLite& dialog, const UnicodeString& name) {
+  return MessageBoxOf(
+      dialog.Handle(),
+      u"Está por eliminar los datos correspondientes a\n" + name + u"\n\n¿Continúa?", u"Eliminar",
+      MB_ICONQUESTION | MB_YESNO);
+}
+
 class DeleteDataSet : public BrowseDataHome {
  protected:
   // Selects the row of that name, clicks "Eliminar" and answers the question.
@@ -29,12 +37,7 @@ TEST_F(DeleteDataSet, AsksThenDeletesOnlyTheNameWithExactlyThoseLetters) {
   StoreNames({"Hola", "hola", "otro"});
   TFLeerSQLite dialog(Application);
   DeleteRow(dialog, "hola");
-  ASSERT_EQ(prompter.boxes.size(), 1u);
-  EXPECT_EQ(prompter.boxes[0].owner, dialog.Handle());
-  EXPECT_EQ(prompter.boxes[0].text,
-            u"Está por eliminar los datos correspondientes a\nhola\n\n¿Continúa?");
-  EXPECT_EQ(prompter.boxes[0].caption, u"Eliminar");
-  EXPECT_EQ(prompter.boxes[0].flags, MB_ICONQUESTION | MB_YESNO);
+  EXPECT_EQ(prompter.boxes, BoxList{DeleteQuestion(dialog, u"hola")});
   EXPECT_EQ(StoredNames(), (Names{"Hola", "otro"}));
   EXPECT_EQ(Listed(dialog), (Names{"Hola", "otro"}));
   EXPECT_EQ(dialog.ModalResult(), mrNone) << "the dialog stays open";
@@ -135,12 +138,9 @@ TEST_F(DeleteDataSet, FailuresAreShownAndTheListStays) {
     sqlite3* holder = c.breakIt();
     DeleteRow(dialog, "uno");
     sqlite3_close(holder);
-    ASSERT_EQ(prompter.boxes.size(), 2u);
-    const RecordedBox& box = prompter.boxes[1];
-    EXPECT_EQ(box.owner, dialog.Handle());
-    EXPECT_EQ(box.text, c.message);
-    EXPECT_EQ(box.caption, u"Error");
-    EXPECT_EQ(box.flags, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(prompter.boxes,
+              (BoxList{DeleteQuestion(dialog, u"uno"),
+                       MessageBoxOf(dialog.Handle(), c.message, u"Error", MB_OK | MB_ICONERROR)}));
     EXPECT_EQ(Listed(dialog), (Names{"dos", "uno"})) << "the grid keeps its rows";
     EXPECT_EQ(OpenConnections(), 0);
     EXPECT_EQ(std::filesystem::exists(DbFile()), holder != nullptr);

@@ -191,12 +191,9 @@ TEST_F(LoadDataSetTest, NothingStoredYetIsANotice) {
   const WindowInputs before = Inputs(form);
   const int components = form.ComponentCount();
   form.VerDatosGuardados1->Click();
-  ASSERT_EQ(prompter.boxes.size(), 1u);
-  EXPECT_EQ(prompter.boxes[0].kind, BoxKind::MessageBox);
-  EXPECT_EQ(prompter.boxes[0].owner, form.Handle());
-  EXPECT_EQ(prompter.boxes[0].text, u"Aún no hay datos guardados.");
-  EXPECT_EQ(prompter.boxes[0].caption, u"Lectura de datos.");
-  EXPECT_EQ(prompter.boxes[0].flags, MB_OK | MB_ICONINFORMATION);
+  EXPECT_EQ(prompter.boxes,
+            BoxList{MessageBoxOf(form.Handle(), u"Aún no hay datos guardados.",
+                                 u"Lectura de datos.", MB_OK | MB_ICONINFORMATION)});
   EXPECT_EQ(Inputs(form), before);
   EXPECT_EQ(form.ComponentCount(), components) << "no dialog left behind";
 }

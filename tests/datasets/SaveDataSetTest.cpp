@@ -45,16 +45,6 @@ class SaveDataSetTest : public DatabaseFixture {
 
   void Save(const UnicodeString& name) { ChooseSave(TypeAndAccept(name)); }
 
-  void ExpectOneBox(const UnicodeString& text, const UnicodeString& caption, UINT flags,
-                    HWND owner) {
-    ASSERT_EQ(prompter.boxes.size(), 1u) << "boxes shown: " << prompter.boxes.size();
-    EXPECT_EQ(prompter.boxes[0].text, text);
-    EXPECT_EQ(prompter.boxes[0].caption, caption);
-    EXPECT_EQ(prompter.boxes[0].flags, flags);
-    EXPECT_EQ(prompter.boxes[0].owner, owner);
-    prompter.boxes.clear();
-  }
-
   ScriptedPrompter prompter;
   TForm_QR form{Application};
   HWND dialogHandle = nullptr;
@@ -155,8 +145,9 @@ TEST_F(SaveDataSetTest, EmptyNameWarnsAndKeepsTheDialogOpen) {
     dialogHandle = &dialog;
     FindByName<TButton>(dialog, "BAceptar")->Click();  // the hint "¿Nombre?" is no name
     afterFirstPress = dialog.ModalResult();
-    ExpectOneBox(u"Debe elegir un nombre para estos datos.", u"Guardar datos",
-                 MB_OK | MB_ICONWARNING, &dialog);
+    EXPECT_EQ(prompter.TakeBoxes(),
+              BoxList{MessageBoxOf(&dialog, u"Debe elegir un nombre para estos datos.",
+                                   u"Guardar datos", MB_OK | MB_ICONWARNING)});
     EXPECT_TRUE(Names().empty());
     TypeAndAccept(u"Ahora sí")(dialog);
   });
@@ -209,7 +200,9 @@ TEST_F(SaveDataSetTest, StoredNameAsksBeforeItIsReplaced) {
     TDateTime before = Now();
     Save(c.typed);
     if (c.asked) {
-      ExpectOneBox(kOverwriteQuestion, u"Nombre en BD", MB_YESNO | MB_ICONQUESTION, dialogHandle);
+      EXPECT_EQ(prompter.TakeBoxes(),
+                BoxList{MessageBoxOf(dialogHandle, kOverwriteQuestion, u"Nombre en BD",
+                                     MB_YESNO | MB_ICONQUESTION)});
     } else {
       EXPECT_TRUE(prompter.boxes.empty());
     }
@@ -250,7 +243,9 @@ TEST_F(SaveDataSetTest, NamesAndContentAreStoredByteForByteAndFoundAgain) {
     // The check finds the name as it was stored.
     prompter.QueueAnswer(IDNO);
     Save(name);
-    ExpectOneBox(kOverwriteQuestion, u"Nombre en BD", MB_YESNO | MB_ICONQUESTION, dialogHandle);
+    EXPECT_EQ(prompter.TakeBoxes(),
+              BoxList{MessageBoxOf(dialogHandle, kOverwriteQuestion, u"Nombre en BD",
+                                   MB_YESNO | MB_ICONQUESTION)});
   }
   EXPECT_EQ(Rows().size(), std::size(names));
 }
@@ -280,13 +275,14 @@ TEST_F(SaveDataSetTest, LockedDatabaseWarnsAndLosesNothing) {
     ASSERT_EQ(sqlite3_exec(other, c.lock, nullptr, nullptr, nullptr), SQLITE_OK);
     if (c.asked) prompter.QueueAnswer(IDYES);
     Save(c.name);
+    BoxList expected;
     if (c.asked) {
-      ASSERT_EQ(prompter.boxes.size(), 2u);
-      EXPECT_EQ(prompter.boxes[0].text, kOverwriteQuestion);
-      prompter.boxes.erase(prompter.boxes.begin());
+      expected.push_back(MessageBoxOf(dialogHandle, kOverwriteQuestion, u"Nombre en BD",
+                                      MB_YESNO | MB_ICONQUESTION));
     }
-    ExpectOneBox(u"El archivo de base de datos está bloqueado.", u"Insertar registro",
-                 MB_OK | MB_ICONWARNING, dialogHandle);
+    expected.push_back(MessageBoxOf(dialogHandle, u"El archivo de base de datos está bloqueado.",
+                                    u"Insertar registro", MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(prompter.TakeBoxes(), expected);
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(Rows(), rowsBefore);
@@ -336,9 +332,12 @@ TEST_F(SaveDataSetTest, TheDataHomeIsUsedAsGivenOrRefusedInWords) {
   const auto before = std::filesystem::exists("/Klemvarto") || std::filesystem::exists("relativo");
   ASSERT_FALSE(before);
   form.GuardarDatos1->Click();
-  ExpectOneBox(kNoDataHome, u"Error", MB_OK | MB_ICONERROR, form.Handle());
+  EXPECT_EQ(prompter.TakeBoxes(),
+            BoxList{MessageBoxOf(form.Handle(), kNoDataHome, u"Error", MB_OK | MB_ICONERROR)});
   form.VerDatosGuardados1->Click();
-  ExpectOneBox(kNoDataHome, u"Lectura de datos.", MB_OK | MB_ICONERROR, form.Handle());
+  EXPECT_EQ(prompter.TakeBoxes(),
+            BoxList{MessageBoxOf(form.Handle(), kNoDataHome, u"Lectura de datos.",
+                                 MB_OK | MB_ICONERROR)});
   EXPECT_FALSE(std::filesystem::exists("/Klemvarto"));
   EXPECT_FALSE(std::filesystem::exists("relativo"));
   EXPECT_FALSE(std::filesystem::exists("Klemvarto"));
@@ -349,7 +348,8 @@ TEST_F(SaveDataSetTest, TheDataHomeIsUsedAsGivenOrRefusedInWords) {
 TEST_F(SaveDataSetTest, NameThatIsNotUtf16ShowsTheConversionFailure) {
   GenerateFreeText(u"Hola");
   Save(UnicodeString(u"mal") + char16_t(0xD800));
-  ExpectOneBox(u"bad conversion", u"Error", MB_OK | MB_ICONERROR, dialogHandle);
+  EXPECT_EQ(prompter.TakeBoxes(),
+            BoxList{MessageBoxOf(dialogHandle, u"bad conversion", u"Error", MB_OK | MB_ICONERROR)});
   EXPECT_TRUE(Rows().empty());
 }
 
@@ -358,26 +358,32 @@ TEST_F(SaveDataSetTest, FailuresBeforeTheDialogAreShownByTheMainWindow) {
   // No modal run is queued: the dialog must never be shown.
   std::filesystem::create_directories(DbFile());
   form.GuardarDatos1->Click();
-  ExpectOneBox(u"unable to open database file", u"Error", MB_OK | MB_ICONERROR, &form);
+  EXPECT_EQ(prompter.TakeBoxes(), BoxList{MessageBoxOf(&form, u"unable to open database file",
+                                                       u"Error", MB_OK | MB_ICONERROR)});
   std::filesystem::remove(DbFile());
 
   form.Edit1->SetText(u"");
   form.GuardarDatos1->Click();
-  ExpectOneBox(u"'' is not a valid integer value", u"Error", MB_OK | MB_ICONERROR, &form);
+  EXPECT_EQ(prompter.TakeBoxes(), BoxList{MessageBoxOf(&form, u"'' is not a valid integer value",
+                                                       u"Error", MB_OK | MB_ICONERROR)});
   EXPECT_TRUE(DbFileExists());  // the dialog was built, so the database was provisioned
   form.Edit1->SetText(u"6");
   form.Edit2->SetText(u"2147483648");
   form.GuardarDatos1->Click();
-  ExpectOneBox(u"'2147483648' is not a valid integer value", u"Error", MB_OK | MB_ICONERROR,
-               &form);
+  EXPECT_EQ(prompter.TakeBoxes(),
+            BoxList{MessageBoxOf(&form, u"'2147483648' is not a valid integer value", u"Error",
+                                 MB_OK | MB_ICONERROR)});
   EXPECT_TRUE(Rows().empty());
 
   std::filesystem::remove_all(Home());
   std::ofstream(Home()).put('x');  // the data home is a file
   form.GuardarDatos1->Click();
-  ExpectOneBox(u"Error de acceso al directorio de datos:\n" + NarrowToUnicode(Folder()) + u"\n\n" +
-                   NarrowToUnicode(std::strerror(ENOTDIR)) + u"\n",
-               u"Error", MB_OK | MB_ICONERROR, &form);
+  EXPECT_EQ(prompter.TakeBoxes(),
+            BoxList{MessageBoxOf(&form,
+                                 u"Error de acceso al directorio de datos:\n" +
+                                     NarrowToUnicode(Folder()) + u"\n\n" +
+                                     NarrowToUnicode(std::strerror(ENOTDIR)) + u"\n",
+                                 u"Error", MB_OK | MB_ICONERROR)});
   std::filesystem::remove(Home());
 }
 

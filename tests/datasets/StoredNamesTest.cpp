@@ -91,7 +91,9 @@ TEST_F(StoredNames, EliminarDeletesExactlyTheChosenRow) {
     SCOPED_TRACE("fila " + std::to_string(chosen));
     StoreNames(names);
     prompter.boxes.clear();
+    HWND browseDialog = nullptr;
     Browse([&](TFLeerSQLite& dialog) {
+      browseDialog = dialog.Handle();
       const auto& records = dialog.Registros;
       const auto found = std::find_if(records.begin(), records.end(), [&](const TDatosSimbolo& r) {
         return r.Contenido == UTF8ToUnicodeString("fila " + std::to_string(chosen));
@@ -112,11 +114,12 @@ TEST_F(StoredNames, EliminarDeletesExactlyTheChosenRow) {
       prompter.QueueAnswer(IDYES);
       dialog.Button1->Click();
     });
-    ASSERT_EQ(prompter.boxes.size(), 1u) << "the question alone";
-    // A message box's text ends at a NUL.
+    // The question alone; a message box's text ends at a NUL.
     const UnicodeString question =
         u"Está por eliminar los datos correspondientes a\n" + shown[chosen] + u"\n\n¿Continúa?";
-    EXPECT_EQ(prompter.boxes[0].text, question.substr(0, question.find(u'\0')));
+    EXPECT_EQ(prompter.boxes,
+              BoxList{MessageBoxOf(browseDialog, question.substr(0, question.find(u'\0')),
+                                   u"Eliminar", MB_ICONQUESTION | MB_YESNO)});
     std::set<StoredRow> expected;
     for (std::size_t k = 0; k < names.size(); ++k) {
       if (k != chosen) expected.insert(Kept(names[k], "fila " + std::to_string(k)));
@@ -168,7 +171,9 @@ TEST_F(StoredNames, OneYesReplacesExactlyTheRowTheCheckFound) {
 TEST_F(StoredNames, ADeleteThatFindsTheRowGoneSaysSo) {
   StoreNames({{"uno"}, {"dos"}});
   prompter.boxes.clear();
+  HWND browseDialog = nullptr;
   Browse([&](TFLeerSQLite& dialog) {
+    browseDialog = dialog.Handle();
     dialog.StringGrid1->UserSelectsRow(2);
     ASSERT_EQ(dialog.StringGrid1->Cells(0, 2), u"uno");
     Exec("DELETE FROM DATOS_SIMBOLO WHERE NOMBRE = 'uno'");
@@ -176,11 +181,15 @@ TEST_F(StoredNames, ADeleteThatFindsTheRowGoneSaysSo) {
     dialog.Button1->Click();
     EXPECT_EQ(dialog.Registros.size(), 1u) << "the list shows what is stored";
   });
-  ASSERT_EQ(prompter.boxes.size(), 2u);
-  EXPECT_EQ(prompter.boxes[1].text,
-            u"No se eliminó ningún registro: el nombre ya no está en la base de datos.");
-  EXPECT_EQ(prompter.boxes[1].caption, u"Error");
-  EXPECT_EQ(prompter.boxes[1].flags, MB_OK | MB_ICONERROR);
+  EXPECT_EQ(
+      prompter.boxes,
+      (BoxList{MessageBoxOf(browseDialog,
+                            u"Está por eliminar los datos correspondientes a\nuno\n\n¿Continúa?",
+                            u"Eliminar", MB_ICONQUESTION | MB_YESNO),
+               MessageBoxOf(browseDialog,
+                            u"No se eliminó ningún registro: el nombre ya no está en la base "
+                            u"de datos.",
+                            u"Error", MB_OK | MB_ICONERROR)}));
 }
 
 }  // namespace

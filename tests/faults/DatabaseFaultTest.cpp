@@ -90,7 +90,8 @@ class DatabaseFault : public DatabaseFixture {
 
   // "Guardar datos" on the shown symbol: the name typed, "Aceptar" pressed.
   void Save(const UnicodeString& name) {
-    prompter.QueueModal([name](TCustomForm& dialog) {
+    prompter.QueueModal([this, name](TCustomForm& dialog) {
+      saveDialog = dialog.Handle();
       FindByName<TEdit>(dialog, "ENombre")->UserTypes(name);
       FindByName<TButton>(dialog, "BAceptar")->Click();
     });
@@ -140,17 +141,19 @@ class DatabaseFault : public DatabaseFixture {
     return verdict;
   }
 
+  // The save's refusal, from the save dialog of the last Save.
+  RecordedBox InsertRefused(const UnicodeString& text) const {
+    return MessageBoxOf(saveDialog, text, u"Insertar registro", MB_OK | MB_ICONWARNING);
+  }
+  // An error of the main window's or of a dialog's, with "Error" for caption.
+  static RecordedBox Error(HWND owner, const UnicodeString& text) {
+    return MessageBoxOf(owner, text, u"Error", MB_OK | MB_ICONERROR);
+  }
+
   ScriptedPrompter prompter;
   TForm_QR form{Application};
+  HWND saveDialog = nullptr;  // the last Save's dialog, gone by the time its boxes are checked
 };
-
-void ExpectBox(const RecordedBox& box, BoxKind kind, const UnicodeString& text,
-               const UnicodeString& caption, UINT flags) {
-  EXPECT_EQ(box.kind, kind);
-  EXPECT_EQ(box.text, text) << U8(box.text);
-  EXPECT_EQ(box.caption, caption);
-  EXPECT_EQ(box.flags, flags);
-}
 
 // ---- another process holds the database locked ----
 
@@ -164,17 +167,13 @@ TEST_F(DatabaseFault, ALockedDatabaseRefusesEachOperationAndKeepsEveryRow) {
     ASSERT_TRUE(lock.Locked());
 
     Save(u"Nuevo");
-    std::vector<RecordedBox> boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    ExpectBox(boxes[0], BoxKind::MessageBox, kLocked, u"Insertar registro", MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(Boxes(), BoxList{InsertRefused(kLocked)});
 
     Browse([](TFLeerSQLite& dialog) {
       EXPECT_TRUE(dialog.Registros.empty());
       EXPECT_TRUE(dialog.StringGrid1->Cells(0, 1).empty());
     });
-    boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    ExpectBox(boxes[0], BoxKind::SimpleMessage, kLocked, u"Pixmarko Klemvarto", MB_OK);
+    EXPECT_EQ(Boxes(), BoxList{AppMessage(kLocked)});
   }
 
   // Deleting: the list was read before the other process took the lock.
@@ -183,9 +182,7 @@ TEST_F(DatabaseFault, ALockedDatabaseRefusesEachOperationAndKeepsEveryRow) {
     LockHolder lock(DbFile());
     ASSERT_TRUE(lock.Locked());
     Delete(dialog, u"Bruno");
-    std::vector<RecordedBox> boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    ExpectBox(boxes[0], BoxKind::MessageBox, kLocked, u"Error", MB_OK | MB_ICONERROR);
+    EXPECT_EQ(Boxes(), BoxList{Error(dialog.Handle(), kLocked)});
     EXPECT_EQ(dialog.Registros.size(), 3u);
     EXPECT_EQ(dialog.StringGrid1->Cells(0, 2), u"Bruno");
 
@@ -216,16 +213,12 @@ TEST_F(DatabaseFault, AReadOnlyDatabaseFileListsButRefusesToChangeAnything) {
   if (!readOnly.Ok()) GTEST_SKIP() << readOnly.Why();
 
   Save(u"Nuevo");
-  std::vector<RecordedBox> boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  ExpectBox(boxes[0], BoxKind::MessageBox, kReadOnly, u"Insertar registro", MB_OK | MB_ICONWARNING);
+  EXPECT_EQ(Boxes(), BoxList{InsertRefused(kReadOnly)});
 
   Browse([this](TFLeerSQLite& dialog) {
     EXPECT_EQ(dialog.Registros.size(), 3u);
     Delete(dialog, u"Ana");
-    std::vector<RecordedBox> shown = Boxes();
-    ASSERT_EQ(shown.size(), 1u);
-    ExpectBox(shown[0], BoxKind::MessageBox, kReadOnly, u"Error", MB_OK | MB_ICONERROR);
+    EXPECT_EQ(Boxes(), BoxList{Error(dialog.Handle(), kReadOnly)});
     EXPECT_EQ(dialog.Registros.size(), 3u);
   });
   EXPECT_TRUE(Boxes().empty());
@@ -243,18 +236,18 @@ TEST_F(DatabaseFault, AReadOnlyDataFolderRefusesToChangeAnything) {
   // its journal beside it; either is said in words.
   const UnicodeString kNoJournal = SqliteResultText(SQLITE_CANTOPEN);
   Save(u"Nuevo");
-  std::vector<RecordedBox> boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_TRUE(boxes[0].text == kReadOnly || boxes[0].text == kNoJournal) << U8(boxes[0].text);
-  EXPECT_EQ(boxes[0].caption, u"Insertar registro");
+  const BoxList boxes = Boxes();
+  EXPECT_TRUE(boxes == BoxList{InsertRefused(kReadOnly)} ||
+              boxes == BoxList{InsertRefused(kNoJournal)})
+      << testing::PrintToString(boxes);
 
   Browse([&](TFLeerSQLite& dialog) {
     EXPECT_EQ(dialog.Registros.size(), 3u);
     Delete(dialog, u"Ana");
-    std::vector<RecordedBox> shown = Boxes();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].text == kReadOnly || shown[0].text == kNoJournal) << U8(shown[0].text);
-    EXPECT_EQ(shown[0].caption, u"Error");
+    const BoxList shown = Boxes();
+    EXPECT_TRUE(shown == BoxList{Error(dialog.Handle(), kReadOnly)} ||
+                shown == BoxList{Error(dialog.Handle(), kNoJournal)})
+        << testing::PrintToString(shown);
   });
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(Snapshot(Folder()), before);
@@ -268,10 +261,7 @@ TEST_F(DatabaseFault, AReadOnlyDataFolderWithoutADatabaseMakesNothing) {
   if (!readOnly.Ok()) GTEST_SKIP() << readOnly.Why();
 
   form.GuardarDatos1->Click();
-  std::vector<RecordedBox> boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  ExpectBox(boxes[0], BoxKind::MessageBox, u"unable to open database file", u"Error",
-            MB_OK | MB_ICONERROR);
+  EXPECT_EQ(Boxes(), BoxList{Error(form.Handle(), u"unable to open database file")});
   EXPECT_TRUE(std::filesystem::is_empty(Folder()));
 }
 
@@ -286,16 +276,10 @@ TEST_F(DatabaseFault, AFileOfRandomBytesIsReportedAndLeftAlone) {
   GenerateFreeText(u"Nuevo");
 
   Browse([](TFLeerSQLite& dialog) { EXPECT_TRUE(dialog.Registros.empty()); });
-  std::vector<RecordedBox> boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  ExpectBox(boxes[0], BoxKind::SimpleMessage, SqliteResultText(SQLITE_NOTADB),
-            u"Pixmarko Klemvarto", MB_OK);
+  EXPECT_EQ(Boxes(), BoxList{AppMessage(SqliteResultText(SQLITE_NOTADB))});
 
   Save(u"Nuevo");
-  boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  ExpectBox(boxes[0], BoxKind::MessageBox, u"file is not a database", u"Error",
-            MB_OK | MB_ICONERROR);
+  EXPECT_EQ(Boxes(), BoxList{Error(saveDialog, u"file is not a database")});
   EXPECT_EQ(Contents(DbFile()), bytes);
 }
 
@@ -306,16 +290,10 @@ TEST_F(DatabaseFault, ADatabaseWithoutTheTableIsReportedAndLeftAlone) {
   GenerateFreeText(u"Nuevo");
 
   Browse([](TFLeerSQLite& dialog) { EXPECT_TRUE(dialog.Registros.empty()); });
-  std::vector<RecordedBox> boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  ExpectBox(boxes[0], BoxKind::SimpleMessage, SqliteResultText(SQLITE_ERROR),
-            u"Pixmarko Klemvarto", MB_OK);
+  EXPECT_EQ(Boxes(), BoxList{AppMessage(SqliteResultText(SQLITE_ERROR))});
 
   Save(u"Nuevo");
-  boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  ExpectBox(boxes[0], BoxKind::MessageBox, u"no such table: DATOS_SIMBOLO", u"Error",
-            MB_OK | MB_ICONERROR);
+  EXPECT_EQ(Boxes(), BoxList{Error(saveDialog, u"no such table: DATOS_SIMBOLO")});
   EXPECT_EQ(Contents(DbFile()), bytes);
 }
 

@@ -89,8 +89,8 @@ TEST_F(Commands, ColourChosenOnAnEmptyPageIsKept) {
   form->Panel2->Click();
   EXPECT_EQ(Rgba(form->ColorSimboloRGBA), (std::array<int, 4>{255, 0, 0, 255}));
   EXPECT_EQ(form->Panel2->Color(), kRed);
-  ASSERT_EQ(prompter.boxes.size(), 1u);  // the generator's own refusal
-  EXPECT_NE(prompter.boxes[0].caption, u"Error");
+  // The generator's own refusal.
+  EXPECT_EQ(prompter.boxes, BoxList{AppMessage(u"No hay nada que codificar como Texto libre.")});
   EXPECT_EQ(form->Symbol, nullptr);
 }
 
@@ -99,10 +99,7 @@ TEST_F(Commands, ColourCommandLeavesGeneratorFailuresToTheExceptionBox) {
   form->Memo1->SetText(u"\xD800");
   prompter.QueueColor(kRed);
   form->Panel2->Click();
-  ASSERT_EQ(prompter.boxes.size(), 1u);
-  EXPECT_EQ(prompter.boxes[0].kind, BoxKind::ExceptionBox);
-  EXPECT_EQ(prompter.boxes[0].text, u"bad conversion");
-  EXPECT_EQ(prompter.boxes[0].caption, u"Pixmarko Klemvarto");
+  EXPECT_EQ(prompter.boxes, BoxList{AppExceptionBox(u"bad conversion")});
   EXPECT_EQ(Rgba(form->ColorSimboloRGBA), (std::array<int, 4>{255, 0, 0, 255}));
 }
 
@@ -122,13 +119,7 @@ TEST_F(Commands, GenerationFailuresAreShownWithAndWithoutThePrefix) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     row.act(form);
-    std::vector<RecordedBox> boxes = TakeBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].kind, BoxKind::MessageBox);
-    EXPECT_EQ(boxes[0].owner, form->Handle());
-    EXPECT_EQ(boxes[0].text, row.text);
-    EXPECT_EQ(boxes[0].caption, u"Error");
-    EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(TakeBoxes(), BoxList{WindowBox(row.text, u"Error")});
     EXPECT_EQ(form->Symbol, nullptr);
   }
 }
@@ -243,8 +234,8 @@ TEST_F(Commands, SalirClosesTheWindowThroughTheCloseQuestion) {
   Generate(u"HELLO");
   prompter.QueueAnswer(IDNO);
   form->Salir1->Click();
-  ASSERT_EQ(prompter.boxes.size(), 1u);
-  EXPECT_EQ(prompter.boxes[0].text, u"¿Desea guardar los cambios de la imagen?");
+  EXPECT_EQ(prompter.boxes, BoxList{WindowBox(u"¿Desea guardar los cambios de la imagen?",
+                                              u"Pixmarko", MB_YESNO | MB_ICONQUESTION)});
   EXPECT_FALSE(form->Widget()->isVisible());
 }
 

@@ -42,13 +42,10 @@ std::set<std::string> Names(const fs::path& dir) {
   return names;
 }
 
-void ExpectBox(const RecordedBox& box, TForm_QR* form, const UnicodeString& text,
-               const UnicodeString& caption, UINT flags) {
-  EXPECT_EQ(box.kind, BoxKind::MessageBox);
-  EXPECT_EQ(box.owner, form->Handle());
-  EXPECT_EQ(box.text, text);
-  EXPECT_EQ(box.caption, caption);
-  EXPECT_EQ(box.flags, flags);
+// The message of a file that could not be written, with the system's reason.
+UnicodeString CannotWrite(const fs::path& file, int error) {
+  return u"No se pudo escribir el archivo \"" + Wide(file) + u"\".\n" +
+         NarrowToUnicode(std::strerror(error));
 }
 
 // ---- nothing to save yet ----
@@ -164,18 +161,14 @@ TEST_F(PictureSave, SvgExportRefusesTheSettingsThePictureRefuses) {
     form->Edit1->SetText(row.moduleSize);
     form->ModuleSize = StrToIntDef(row.moduleSize, 6);
     form->Button1->Click();
-    std::vector<RecordedBox> refused = TakeBoxes();
-    ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(refused[0].text, row.refusal);
+    const BoxList refused{AppMessage(row.refusal)};
+    EXPECT_EQ(TakeBoxes(), refused);
     ASSERT_NE(form->Symbol, nullptr);  // encoded, only its picture refused
     form->ImageChanged = true;
     const fs::path file = scratch / "refused.svg";
     prompter.QueueSaveFile(Wide(file));
     form->ExportaraSVG96dpi1->Click();
-    std::vector<RecordedBox> boxes = TakeBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].kind, refused[0].kind);
-    EXPECT_EQ(boxes[0].text, row.refusal);
+    EXPECT_EQ(TakeBoxes(), refused);
     EXPECT_TRUE(form->ImageChanged);
     EXPECT_FALSE(fs::exists(file));
     form->Margen = 4;
@@ -220,8 +213,7 @@ TEST_F(PictureSave, TheSharedDialogKeepsItsSettingsFromOneUseToTheNext) {
     EXPECT_EQ(seen.fileName, expected[i].fileName);
     EXPECT_EQ(seen.options, ofOverwritePrompt | ofHideReadOnly | ofEnableSizing);
   }
-  ASSERT_EQ(prompter.boxes.size(), 1u);
-  ExpectBox(prompter.boxes[0], form, kOnlyPngOrBmp, kSaveError, MB_OK | MB_ICONERROR);
+  EXPECT_EQ(prompter.boxes, BoxList{WindowBox(kOnlyPngOrBmp, kSaveError)});
   EXPECT_EQ(Contents(scratch / "b.svg").rfind("<?xml", 0), 0u);  // still the SVG
   EXPECT_EQ(form->PictureFileName, svg);
 }
@@ -235,9 +227,7 @@ TEST_F(PictureSave, OnlyPngAndBmpNamesAreSaved) {
     const fs::path file = scratch / name;
     prompter.QueueSaveFile(Wide(file));
     form->Guardar1->Click();
-    std::vector<RecordedBox> boxes = TakeBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    ExpectBox(boxes[0], form, kOnlyPngOrBmp, kSaveError, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(TakeBoxes(), BoxList{WindowBox(kOnlyPngOrBmp, kSaveError)});
     EXPECT_TRUE(form->ImageChanged);
     EXPECT_EQ(form->PictureFileName, Wide(file));
   }
@@ -247,15 +237,13 @@ TEST_F(PictureSave, OnlyPngAndBmpNamesAreSaved) {
 TEST_F(PictureSave, AFailedPictureWriteIsShownAndKeepsThePictureUnsaved) {
   Generate(u"HELLO");
   fs::create_directory(scratch / "carpeta.bmp");
-  for (const fs::path& file : {scratch / "no existe" / "x.png", scratch / "carpeta.bmp"}) {
+  const std::pair<fs::path, int> files[] = {{scratch / "no existe" / "x.png", ENOENT},
+                                            {scratch / "carpeta.bmp", EISDIR}};
+  for (const auto& [file, error] : files) {
     SCOPED_TRACE(file.string());
     prompter.QueueSaveFile(Wide(file));
     form->Guardar1->Click();
-    std::vector<RecordedBox> boxes = TakeBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, kSaveError);
-    EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONERROR);
-    EXPECT_NE(boxes[0].text.find(Wide(file)), UnicodeString::npos) << U8(boxes[0].text);
+    EXPECT_EQ(TakeBoxes(), BoxList{WindowBox(CannotWrite(file, error), kSaveError)});
     EXPECT_TRUE(form->ImageChanged);
   }
   EXPECT_EQ(Names(scratch), std::set<std::string>{"carpeta.bmp"});
@@ -276,12 +264,7 @@ TEST_F(PictureSave, AFailedSvgExportIsShownAndKeepsThePictureUnsaved) {
     SCOPED_TRACE(file.string());
     prompter.QueueSaveFile(Wide(file));
     form->ExportaraSVG96dpi1->Click();
-    std::vector<RecordedBox> boxes = TakeBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    ExpectBox(boxes[0], form,
-              u"No se pudo escribir el archivo \"" + Wide(file) + u"\".\n" +
-                  NarrowToUnicode(std::strerror(error)),
-              u"Exporta_SVG", MB_OK | MB_ICONERROR);
+    EXPECT_EQ(TakeBoxes(), BoxList{WindowBox(CannotWrite(file, error), u"Exporta_SVG")});
     EXPECT_TRUE(form->ImageChanged);
   }
   EXPECT_EQ(Names(scratch), (std::set<std::string>{"carpeta.svg", "solo lectura"}));
@@ -328,13 +311,11 @@ TEST_F(PictureSave, TheCloseQuestionNeverKeepsTheWindowOpen) {
     EXPECT_TRUE(closeRan);
     EXPECT_EQ(actionAfter, caHide);
     EXPECT_FALSE(form->Widget()->isVisible());
-    std::vector<RecordedBox> boxes = TakeBoxes();
     if (row.answer) {
-      ASSERT_EQ(boxes.size(), 1u);
-      ExpectBox(boxes[0], form, u"¿Desea guardar los cambios de la imagen?", u"Pixmarko",
-                MB_YESNO | MB_ICONQUESTION);
+      EXPECT_EQ(TakeBoxes(), BoxList{WindowBox(u"¿Desea guardar los cambios de la imagen?",
+                                               u"Pixmarko", MB_YESNO | MB_ICONQUESTION)});
     } else {
-      EXPECT_TRUE(boxes.empty());
+      EXPECT_TRUE(TakeBoxes().empty());
     }
     EXPECT_EQ(prompter.saveDialogsSeen.size() - dialogsBefore, row.saveDialog ? 1u : 0u);
     if (row.chosen) {

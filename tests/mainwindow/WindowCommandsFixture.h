@@ -13,6 +13,7 @@
 #include <string>
 
 #include "mainwindow/UPpal.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedPrompter.h"
 
 namespace window_commands {
@@ -23,14 +24,9 @@ class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
     form = new TForm_QR(Application);
-    std::string dir = (fs::temp_directory_path() / "pixmarko-commands-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    scratch = dir;
   }
   void TearDown() override {
     delete form;
-    std::error_code ignored;
-    fs::remove_all(scratch, ignored);
     EXPECT_TRUE(prompter.AllUsed()) << "a queued answer was not asked for";
   }
 
@@ -42,16 +38,19 @@ class WindowTest : public testing::Test {
     ASSERT_NE(form->Symbol, nullptr);
   }
 
-  // The boxes shown so far, and forgets them.
-  std::vector<RecordedBox> TakeBoxes() {
-    std::vector<RecordedBox> taken;
-    taken.swap(prompter.boxes);
-    return taken;
+  // A box of the main window's own; most are errors.
+  RecordedBox WindowBox(const UnicodeString& text, const UnicodeString& caption,
+                        UINT flags = MB_OK | MB_ICONERROR) const {
+    return MessageBoxOf(form->Handle(), text, caption, flags);
   }
+
+  // The boxes shown so far, and forgets them.
+  BoxList TakeBoxes() { return prompter.TakeBoxes(); }
 
   ScriptedPrompter prompter;
   TForm_QR* form = nullptr;
-  fs::path scratch;
+  const ScratchFolder scratchFolder{"pixmarko-commands"};
+  const fs::path& scratch = scratchFolder.Path();
 };
 
 // The shown picture as a Qt image, pixel for pixel.

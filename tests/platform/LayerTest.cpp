@@ -11,8 +11,10 @@
 #include <fstream>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/Vcl.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedPrompter.h"
 
 namespace {
@@ -84,12 +86,8 @@ TEST(Layer, ExceptionLeavingAHandlerGoesToTheExceptionBox) {
   form.ok->Click();
   form.ok->OnClick = [](TObject*) { throw std::runtime_error("bad conversion"); };
   form.ok->Click();
-  ASSERT_EQ(prompter.boxes.size(), 2u);
-  EXPECT_EQ(prompter.boxes[0].kind, BoxKind::ExceptionBox);
-  EXPECT_EQ(prompter.boxes[0].text, u"falló");
-  EXPECT_EQ(prompter.boxes[0].caption, u"Pixmarko Klemvarto");
-  EXPECT_EQ(prompter.boxes[0].flags, MB_OK | MB_ICONERROR);
-  EXPECT_EQ(prompter.boxes[1].text, u"bad conversion");
+  EXPECT_EQ(prompter.boxes,
+            (BoxList{AppExceptionBox(u"falló"), AppExceptionBox(u"bad conversion")}));
 }
 
 TEST(Layer, StrToIntDefAcceptsOnlyWhole32BitIntegers) {
@@ -126,8 +124,8 @@ TEST(Layer, CaseInsensitiveComparisonKeepsAccents) {
 }
 
 TEST(Layer, FileAttributesAndFolderCreation) {
-  auto dir = std::filesystem::temp_directory_path() / "pixmarko-layer";
-  std::filesystem::remove_all(dir);
+  const ScratchFolder scratch("pixmarko-layer");
+  const auto dir = scratch / "new";
   EXPECT_EQ(GetFileAttributesW(NarrowToUnicode(dir.string()).c_str()), INVALID_FILE_ATTRIBUTES);
   ASSERT_TRUE(ForceDirectories(NarrowToUnicode((dir / "a" / "b").string() + "/")));
   EXPECT_EQ(GetFileAttributesW(NarrowToUnicode((dir / "a").string()).c_str()),
@@ -141,7 +139,6 @@ TEST(Layer, FileAttributesAndFolderCreation) {
   DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                            GetLastError(), 0, text, 512, nullptr);
   EXPECT_EQ(UnicodeString(text, n), u"Not a directory\n");
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Layer, DataFolderFollowsXdgDataHomeThenHome) {
@@ -234,7 +231,7 @@ TEST(Layer, PictureSaveWritesWholeFilesOrNothing) {
   bitmap.SetSize(3, 2);
   bitmap.Canvas()->Brush()->Color = 0x0000FF;
   bitmap.Canvas()->FillRect(TRect{0, 0, 1, 2});
-  auto dir = std::filesystem::temp_directory_path();
+  const ScratchFolder dir("pixmarko-layer");
   UnicodeString png = NarrowToUnicode((dir / "pixmarko-layer.png").string());
   TPngImage image;
   image.Assign(&bitmap);
@@ -247,8 +244,6 @@ TEST(Layer, PictureSaveWritesWholeFilesOrNothing) {
   bitmap.SaveToFile(bmp);
   EXPECT_EQ(QImage(QString::fromStdString(U8(bmp))).pixelColor(0, 0), QColor(255, 0, 0));
   EXPECT_THROW(bitmap.SaveToFile(u"/nonexistent-folder/x.bmp"), Exception);
-  std::filesystem::remove(dir / "pixmarko-layer.png");
-  std::filesystem::remove(dir / "pixmarko-layer.bmp");
 }
 
 TEST(Layer, ClipboardReceivesTheBitmap) {

@@ -13,6 +13,7 @@
 
 #include "platform/PngEncoder.h"
 #include "platform/Vcl.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ void Paint(TBitmap& bitmap, int colours) {
 }
 
 TEST(PngImage, TheFileHoldsThePixelsForAnyNumberOfColours) {
-  const auto path = std::filesystem::temp_directory_path() / "pixmarko-png-colours.png";
+  const ScratchFolder dir("pixmarko-png");
+  const auto path = dir / "colours.png";
   const struct {
     int colours, width, height;
   } rows[] = {{1, 5, 4}, {2, 13, 9}, {2, 16, 3}, {3, 11, 7}, {17, 9, 9}, {300, 40, 12}};
@@ -64,7 +66,6 @@ TEST(PngImage, TheFileHoldsThePixelsForAnyNumberOfColours) {
       }
     }
   }
-  std::filesystem::remove(path);
 }
 
 TEST(PngImage, ShortageAtAnyAllocationEndsInTheMessageAndKeepsTheEarlierFile) {
@@ -72,7 +73,8 @@ TEST(PngImage, ShortageAtAnyAllocationEndsInTheMessageAndKeepsTheEarlierFile) {
   bitmap.SetSize(300, 200);
   bitmap.Canvas()->Brush()->Color = 0x000000;
   bitmap.Canvas()->FillRect(TRect{10, 10, 120, 90});
-  const auto path = std::filesystem::temp_directory_path() / "pixmarko-png-memory.png";
+  const ScratchFolder dir("pixmarko-png");
+  const auto path = dir / "memory.png";
   const UnicodeString name = NarrowToUnicode(path.string());
   TPngImage image;
   image.Assign(&bitmap);
@@ -94,7 +96,6 @@ TEST(PngImage, ShortageAtAnyAllocationEndsInTheMessageAndKeepsTheEarlierFile) {
   SetPngAllocator(nullptr);
   EXPECT_TRUE(saved);
   EXPECT_EQ(Contents(path).substr(1, 3), "PNG");
-  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <functional>
@@ -17,6 +16,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Prompter.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedPrompter.h"
 
 namespace {
@@ -53,17 +53,12 @@ class RealSaveDialog : public testing::Test {
  protected:
   void SetUp() override {
     SetPrompter(nullptr);
-    std::string dir = (fs::temp_directory_path() / "pixmarko-dialog-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    folder = dir;
     dialog.SetOptions(ofOverwritePrompt | ofHideReadOnly | ofEnableSizing);
     dialog.SetDefaultExt(u"svg");
     dialog.SetFileName(u"*.svg");
     dialog.SetFilter(u"Scalable Vector Graphics (*.svg)|*.svg");
   }
-  void TearDown() override { fs::remove_all(folder); }
-
-  fs::path folder;
+  const ScratchFolder folder{"pixmarko-dialog"};
   TSavePictureDialog dialog{nullptr};
 };
 
@@ -81,7 +76,7 @@ TEST_F(RealSaveDialog, APatternAcceptedIsNoNameAndANameTypedThenIsChosen) {
   ASSERT_TRUE(RunWithSteps(dialog, {[&](QFileDialog& d, QLineEdit&) { PressSave(d); },
                                     [&](QFileDialog& d, QLineEdit& edit) {
                                       stillOpen = d.isVisible();
-                                      d.setDirectory(QString::fromStdString(folder.string()));
+                                      d.setDirectory(QString::fromStdString(folder.Path().string()));
                                       edit.setText("plano");
                                       PressSave(d);
                                     }}));

@@ -3,11 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
+#include <string>
 
 namespace {
 TPrompter* previousPrompter = nullptr;
+
+// The names of the boxes' owners, taken when each box was shown: an owner is often a dialog
+// gone by the time a failed check prints the box.
+std::map<HWND, std::string>& OwnerNames() {
+  static std::map<HWND, std::string> names;
+  return names;
 }
+}  // namespace
 
 ScriptedPrompter::ScriptedPrompter() {
   previousPrompter = &CurrentPrompter();
@@ -29,6 +38,7 @@ bool ScriptedPrompter::AllUsed() const {
 int ScriptedPrompter::ShowBox(BoxKind kind, HWND owner, const UnicodeString& text,
                               const UnicodeString& caption, UINT flags) {
   boxes.push_back({kind, owner, text, caption, flags});
+  if (owner != nullptr) OwnerNames()[owner] = owner->Name();
   if ((flags & 0x0F) == MB_OK) return IDOK;
   if (answers_.empty()) {
     ADD_FAILURE() << "unexpected question: \"" << U8(text) << "\" (" << U8(caption) << ")";
@@ -86,14 +96,35 @@ bool ScriptedPrompter::OpenUrl(const UnicodeString& url) {
   return true;
 }
 
+RecordedBox MessageBoxOf(HWND owner, const UnicodeString& text, const UnicodeString& caption,
+                         UINT flags) {
+  return {BoxKind::MessageBox, owner, text, caption, flags};
+}
+
+RecordedBox AppMessage(const UnicodeString& text) {
+  return {BoxKind::SimpleMessage, nullptr, text, u"Pixmarko Klemvarto", MB_OK};
+}
+
+RecordedBox AppExceptionBox(const UnicodeString& text) {
+  return {BoxKind::ExceptionBox, nullptr, text, u"Pixmarko Klemvarto", MB_OK | MB_ICONERROR};
+}
+
 std::string U8(const UnicodeString& text) { return UnicodeToSystemNarrow(text); }
 
 void PrintTo(const UnicodeString& text, std::ostream* os) { *os << '"' << U8(text) << '"'; }
 
 void PrintTo(const RecordedBox& box, std::ostream* os) {
   static const char* const kKinds[] = {"MessageBox", "SimpleMessage", "ExceptionBox"};
-  *os << "{" << kKinds[static_cast<int>(box.kind)] << ", owner "
-      << (box.owner == nullptr ? std::string("none") : "\"" + box.owner->Name() + "\"") << ", ";
+  *os << "{" << kKinds[static_cast<int>(box.kind)] << ", owner ";
+  const auto named = OwnerNames().find(box.owner);
+  if (box.owner == nullptr) {
+    *os << "none";
+  } else if (named != OwnerNames().end() && !named->second.empty()) {
+    *os << "\"" << named->second << "\"";
+  } else {
+    *os << static_cast<const void*>(box.owner);
+  }
+  *os << ", ";
   PrintTo(box.text, os);
   *os << ", ";
   PrintTo(box.caption, os);

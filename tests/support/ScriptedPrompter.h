@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Vcl.h"
@@ -24,7 +25,17 @@ struct RecordedBox {
 
   bool operator==(const RecordedBox&) const = default;
 };
-// Prints a recorded box readably in gtest messages: kind, owner, text, caption and flags.
+// The boxes a test expects, in the order shown: EXPECT_EQ(prompter.boxes, BoxList{...}).
+using BoxList = std::vector<RecordedBox>;
+// A box as MessageBoxW shows it: over its owner window.
+RecordedBox MessageBoxOf(HWND owner, const UnicodeString& text, const UnicodeString& caption,
+                         UINT flags);
+// The boxes that carry the application's title (as the test main names it) and no owner:
+// ShowMessage's, and the exception box of a handler's uncaught failure.
+RecordedBox AppMessage(const UnicodeString& text);
+RecordedBox AppExceptionBox(const UnicodeString& text);
+// Prints a recorded box readably in gtest messages: kind, owner (by the name it had when the box
+// was shown), text, caption and flags.
 void PrintTo(const RecordedBox& box, std::ostream* os);
 
 class ScriptedPrompter : public TPrompter {
@@ -53,6 +64,8 @@ class ScriptedPrompter : public TPrompter {
   std::vector<UnicodeString> urlsOpened;
   int colorDialogsSeen = 0;
 
+  // The boxes recorded so far, forgotten here so that the next check sees only new ones.
+  BoxList TakeBoxes() { return std::exchange(boxes, {}); }
   // The texts of the recorded boxes, for compact expectations.
   std::vector<UnicodeString> Texts() const;
   // True when every queued answer, colour, file and modal script was used.

@@ -6,13 +6,12 @@
 #include <QImage>
 #include <QImageReader>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
 #include "tests/symbol/SymbolTestSupport.h"
 #include "symbol/Generator.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -51,8 +50,7 @@ long long FirstDifference(const QImage& file, const TBitmap& picture) {
 class PngPictureTest : public MainWindowTest {};
 
 TEST_F(PngPictureTest, TheFileHoldsTheShownPictureAtEveryModuleSize) {
-  const fs::path dir = fs::temp_directory_path() / ("pixmarko-png-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const ScratchFolder dir("pixmarko-png");
   QImageReader::setAllocationLimit(0);  // the largest picture is beyond Qt's default guard
   form->ComboBox1->SetItemIndex(1);  // "Medio"
   form->Margen = 4;
@@ -78,7 +76,6 @@ TEST_F(PngPictureTest, TheFileHoldsTheShownPictureAtEveryModuleSize) {
     }
   }
   EXPECT_TRUE(prompter.boxes.empty());
-  fs::remove_all(dir);
 }
 
 }  // namespace
