@@ -9,3 +9,7 @@
 // Idempotent; called by the layer's parts that allocate and free large amounts (the grid,
 // bitmaps).
 void KeepFreedMemory();
+
+// Hands the memory freed so far back to the system (what the heap keeps for reuse), once a
+// large amount has been freed for good: the closing of a window that listed many rows.
+void GiveBackFreedMemory();
