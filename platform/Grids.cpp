@@ -100,6 +100,7 @@ struct TStringGrid::View {
 };
 
 TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner, new QTableView), view_(new View) {
+  KeepFreedMemory();
   view_->table = static_cast<QTableView*>(Widget());
   view_->model = new GridModel(this);
   QTableView* table = view_->table;

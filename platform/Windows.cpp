@@ -1,7 +1,6 @@
 #include "platform/Windows.h"
 
 #include <unicode/ucol.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -64,16 +63,6 @@ UCollator* UserCollator(bool ignoreCase) {
   static UCollator* const collators[2] = {OpenCollator(UCOL_TERTIARY),
                                           OpenCollator(UCOL_SECONDARY)};
   return collators[ignoreCase ? 1 : 0];
-}
-
-bool WellFormedUtf8(const char* text, std::size_t count) {
-  const auto length = static_cast<int32_t>(count);
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(text, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
 }
 
 int ResultOf(UCollationResult result) {
@@ -161,14 +150,6 @@ int CompareStringW(DWORD, DWORD flags, LPCWSTR string1, int count1, LPCWSTR stri
 
 int CompareStringUtf8(DWORD flags, const char* string1, std::size_t count1, const char* string2,
                       std::size_t count2) {
-  // Ill-formed bytes read as the layer's decoder reads them, which ICU's own reading of UTF-8
-  // does not always match (how many U+FFFD a cut sequence gives).
-  if (!WellFormedUtf8(string1, count1) || !WellFormedUtf8(string2, count2)) {
-    const UnicodeString text1 = UTF8ToUnicodeString(string1, count1);
-    const UnicodeString text2 = UTF8ToUnicodeString(string2, count2);
-    return CompareStringW(LOCALE_USER_DEFAULT, flags, text1.data(), static_cast<int>(text1.size()),
-                          text2.data(), static_cast<int>(text2.size()));
-  }
   UCollator* collator = UserCollator((flags & NORM_IGNORECASE) != 0);
   if (collator == nullptr) {
     const int order = std::string_view(string1, count1).compare(std::string_view(string2, count2));

@@ -55,8 +55,9 @@ constexpr int CSTR_GREATER_THAN = 3;
 int CompareStringW(DWORD locale, DWORD flags, LPCWSTR string1, int count1, LPCWSTR string2,
                    int count2);
 // The layer's own: CompareStringW's order (NORM_IGNORECASE or not) of two UTF-8 texts of the
-// given byte lengths, compared without converting them (texts that are not well-formed UTF-8
-// as UTF8ToUnicodeString decodes them). Returns CSTR_*.
+// given byte lengths, compared without converting them; an ill-formed sequence reads as U+FFFD,
+// one for each maximal part of it that could begin a character (Unicode's recommended
+// practice; UTF8ToUnicodeString's count of them may differ). Returns CSTR_*.
 int CompareStringUtf8(DWORD flags, const char* string1, std::size_t count1, const char* string2,
                       std::size_t count2);
 
