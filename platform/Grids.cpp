@@ -1,6 +1,7 @@
 #include "platform/Grids.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
@@ -150,8 +151,13 @@ TStringGrid::~TStringGrid() {
   delete view_->model;
   delete view_;
   // A grid goes with its form, whose long listing was freed just before: the memory goes back
-  // to the system rather than staying with the process.
-  GiveBackFreedMemory();
+  // to the system rather than staying with the process, once the toolkit has released the
+  // rest of the form too.
+  if (QCoreApplication::instance() != nullptr) {
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { GiveBackFreedMemory(); });
+  } else {
+    GiveBackFreedMemory();
+  }
 }
 
 void TStringGrid::SetColCount(int count) {
