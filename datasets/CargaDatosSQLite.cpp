@@ -114,19 +114,6 @@ void MakeMomentText(void* dialog, int row, UnicodeString& text) {
   else MomentText(record->Fecha, days, text);
 }
 
-// A record with the defaults of a fresh one that reuses the text storage of a record of an
-// earlier listing, when one is left.
-TDatosSimbolo TakeRecord(std::vector<TDatosSimbolo>& spare) {
-  TDatosSimbolo record;
-  if (spare.empty()) return record;
-  record.Nombre = std::move(spare.back().Nombre);
-  record.Contenido = std::move(spare.back().Contenido);
-  spare.pop_back();
-  record.Nombre.clear();
-  record.Contenido.clear();
-  return record;
-}
-
 // A column's UTF-8 text of n bytes into out, reusing its storage: well-formed UTF-8 is decoded
 // here, ASCII a word at a time; anything else is left to the layer's UTF8ToUnicodeString,
 // whose result it then is. True when the text was well-formed, so that its UTF-8 gives these
@@ -347,8 +334,6 @@ void TFLeerSQLite::Blank() {
 
 void TFLeerSQLite::StartListing() {
   Blank();
-  // The records lend their text storage to the next listing's; the list keeps its own storage.
-  for (TDatosSimbolo& record : Registros) FSpareRecords.push_back(std::move(record));
   Registros.clear();
   FStoredNames.clear();
   FNextRow = 1;
@@ -394,7 +379,7 @@ int FillGridRow(void* context, int columns, char** values, char** /*names*/) {
   // Nothing may unwind through SQLite: a failure stops the listing and is raised again by the
   // listing once the statement is finalized.
   try {
-    TDatosSimbolo record = TakeRecord(dialog->FSpareRecords);
+    TDatosSimbolo record;
     for (int i = 0; i < columns && i < kColumns; ++i) {
       const char* text = values[i];
       switch (i) {
