@@ -1,21 +1,28 @@
-// The browse dialog over 100,000 stored data sets, each against the same statement run by
-// SQLite alone with its built-in NOCASE, every column read (the floor of any listing):
-// - the full listing, from the TFLeerSQLite constructor to the filled grid: at most 2 x;
-// - one keystroke's search, "abc" (few rows) and "a" (most rows): at most 2 x each.
-// The database lies in a fresh data home under /dev/shm (or $PIXMARKO_BENCH_DIR); the process
+// The browse dialog over 1,000,000 stored data sets, each against the same work done by SQLite
+// alone with ICU's collator called directly (ucol_strcollUTF8, the user's locale, case ignored)
+// as its NOCASE, every column read (the floor of any listing), at most 1.3 x each:
+// - opening: from the TFLeerSQLite constructor to the shown, filled grid;
+// - the keystroke "a" in "Buscar:" (from the empty search);
+// - emptying the search (from "a" back to the full listing).
+// And its memory: with 100,000 listed, the memory the open dialog holds per listed row, at most
+// 1.2 x the records and their texts; after the dialog over 1,000,000 closes, the resident
+// memory back within 10 % of what it was before it opened (measured first in the process,
+// after one opening over 100,000 that loads what stays for the run whatever is listed).
+// The databases lie in fresh data homes under /dev/shm (or $PIXMARKO_BENCH_DIR); the process
 // runs under es_ES.UTF-8 unless $PIXMARKO_BENCH_LANG names another locale.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
+#include <unicode/ucol.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
-#include <charconv>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
+#include <fstream>
 #include <string>
-#include <vector>
 
 #include "bench/DataSets.h"
 #include "bench/PairedRun.h"
@@ -29,19 +36,43 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kManyRows = 1000000;
+constexpr int kMeasuredRows = 100000;
+
 constexpr const char* kColumns =
     "SELECT NOMBRE, TIPO, CONTENIDO, FECHA, COLOR_FONDO, COLOR_SIMBOLO, NIVEL_ERROR, "
     "MODULE_SIZE, MARGEN FROM DATOS_SIMBOLO ";
+constexpr const char* kFloorName = "SQLite + ucol_strcollUTF8 as NOCASE, every column read";
 
-// The statement on a plain connection (SQLite's own NOCASE), stepped to the end with every
-// column's text read; returns the rows.
-long PlainQuery(const std::string& path, const std::string& tail, const char* pattern) {
+// The floor's collator: the locale's, at secondary strength (case ignored, accents kept).
+UCollator* FloorCollator() {
+  static UCollator* collator = [] {
+    std::string name = std::getenv("LANG");
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name == "C" || name == "POSIX") name = "root";
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* opened = ucol_open(name.c_str(), &status);
+    ucol_setStrength(opened, UCOL_SECONDARY);
+    return opened;
+  }();
+  return collator;
+}
+
+int FloorNoCase(void*, int n1, const void* a, int n2, const void* b) {
+  UErrorCode status = U_ZERO_ERROR;
+  return ucol_strcollUTF8(FloorCollator(), static_cast<const char*>(a), n1,
+                          static_cast<const char*>(b), n2, &status);
+}
+
+// The statement on a connection of its own with the floor's NOCASE, stepped to the end with
+// every column's text read.
+void FloorQuery(const std::string& path, const std::string& tail, const char* pattern) {
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
+  sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, FloorNoCase);
   sqlite3_stmt* statement = nullptr;
   sqlite3_prepare_v2(db, (kColumns + tail).c_str(), -1, &statement, nullptr);
   if (pattern != nullptr) sqlite3_bind_text(statement, 1, pattern, -1, SQLITE_STATIC);
-  long rows = 0;
   std::size_t bytes = 0;
   while (sqlite3_step(statement) == SQLITE_ROW) {
     for (int i = 0; i < 9; ++i) {
@@ -49,12 +80,14 @@ long PlainQuery(const std::string& path, const std::string& tail, const char* pa
       bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, i)) +
                (text != nullptr ? text[0] : 0);
     }
-    ++rows;
   }
   sqlite3_finalize(statement);
   sqlite3_close(db);
   benchmark::DoNotOptimize(bytes);
-  return rows;
+}
+
+void FloorListing(const std::string& path) {
+  FloorQuery(path, "ORDER BY NOMBRE COLLATE NOCASE", nullptr);
 }
 
 // Lets the event loop run until the grid's view has caught up with its cells.
@@ -64,43 +97,139 @@ void Settle() {
   QCoreApplication::processEvents();
 }
 
-std::string& DbPath() {
-  static std::string path;
-  return path;
+// The two data homes (their XDG_DATA_HOME) and the databases in them.
+struct Home {
+  std::string folder;
+  std::string database;
+};
+Home& ManyHome() {
+  static Home home;
+  return home;
 }
-
-void BM_Listing(benchmark::State& state) {
-  TFLeerSQLite* dialog = nullptr;
-  long listed = 0;
-  bench::Paired(
-      state, "Listing/100000", 2.0, "SELECT ... ORDER BY NOMBRE COLLATE NOCASE, built-in NOCASE",
-      [&] { PlainQuery(DbPath(), "ORDER BY NOMBRE COLLATE NOCASE", nullptr); },
-      [&] {
-        dialog = new TFLeerSQLite(Application);
-        dialog->Show();
-        Settle();
-      },
-      [&] {
-        listed = static_cast<long>(dialog->Registros.size());
-        delete dialog;
-        dialog = nullptr;
-        Settle();
-      });
-  state.counters["rows"] = static_cast<double>(listed);
+Home& MeasuredHome() {
+  static Home home;
+  return home;
 }
-BENCHMARK(BM_Listing)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+void Use(const Home& home) { setenv("XDG_DATA_HOME", home.folder.c_str(), 1); }
 
-// One keystroke in "Buscar:" that makes the text `typed`, from the text `before`.
-void Search(benchmark::State& state, const char* name, const char16_t* before,
-            const char16_t* typed) {
+TFLeerSQLite* OpenDialog() {
   auto* dialog = new TFLeerSQLite(Application);
   dialog->Show();
   Settle();
+  return dialog;
+}
+
+void CloseDialog(TFLeerSQLite* dialog) {
+  delete dialog;
+  Settle();
+}
+
+double ResidentMiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// The bytes the heap has handed out, the blocks of their own included.
+double HeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// A text's heap block with its header, as the heap counts it; none for a short text, which the
+// string holds inside itself.
+double TextBytes(const UnicodeString& text) {
+  const auto* data = reinterpret_cast<const char*>(text.data());
+  const auto* self = reinterpret_cast<const char*>(&text);
+  if (data >= self && data < self + sizeof text) return 0;
+  return static_cast<double>(malloc_usable_size(const_cast<char*>(data)) + sizeof(std::size_t));
+}
+
+void BM_MemoryAfterClose(benchmark::State& state) {
+  // One opening over the smaller database first loads what stays for the run whatever is
+  // listed: the faces drawn, the collator, the toolkit's own state.
+  Use(MeasuredHome());
+  CloseDialog(OpenDialog());
+  Use(ManyHome());
+  double before = 0, open = 0, after = 0;
+  for (auto _ : state) {
+    Settle();
+    before = ResidentMiB();
+    TFLeerSQLite* dialog = OpenDialog();
+    open = ResidentMiB();
+    CloseDialog(dialog);
+    after = ResidentMiB();
+  }
+  state.counters["before_MiB"] = before;
+  state.counters["open_MiB"] = open;
+  state.counters["after_MiB"] = after;
+  char reference[96];
+  std::snprintf(reference, sizeof reference, "resident before opening %.1f MiB; open %.1f; after %.1f",
+                before, open, after);
+  bench::Record("Memory/after closing, over 1000000", after / before, 1.1, reference);
+}
+BENCHMARK(BM_MemoryAfterClose)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MemoryPerRow(benchmark::State& state) {
+  Use(MeasuredHome());
+  double held = 0, records = 0;
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    Settle();
+    const double before = HeapBytes();
+    TFLeerSQLite* dialog = OpenDialog();
+    held = HeapBytes() - before;
+    rows = dialog->Registros.size();
+    records = static_cast<double>(rows * sizeof(TDatosSimbolo));
+    for (const TDatosSimbolo& record : dialog->Registros) {
+      records += TextBytes(record.Nombre) + TextBytes(record.Contenido);
+    }
+    CloseDialog(dialog);
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["held_B_per_row"] = held / static_cast<double>(rows);
+  state.counters["records_B_per_row"] = records / static_cast<double>(rows);
+  char reference[96];
+  std::snprintf(reference, sizeof reference, "records and texts %.0f B a row; the open dialog %.0f B",
+                records / static_cast<double>(rows), held / static_cast<double>(rows));
+  bench::Record("Memory/per listed row, 100000 listed", held / records, 1.2, reference);
+}
+BENCHMARK(BM_MemoryPerRow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Opening(benchmark::State& state) {
+  Use(ManyHome());
+  TFLeerSQLite* dialog = nullptr;
+  long listed = 0;
+  bench::Paired(
+      state, "Opening/1000000", 1.3, kFloorName, [&] { FloorListing(ManyHome().database); },
+      [&] { dialog = OpenDialog(); },
+      [&] {
+        listed = static_cast<long>(dialog->Registros.size());
+        CloseDialog(dialog);
+      });
+  state.counters["rows"] = static_cast<double>(listed);
+}
+BENCHMARK(BM_Opening)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The keystroke that changes the search text from `before` to `typed`, against the floor's
+// listing of what `typed` lists.
+void Keystroke(benchmark::State& state, const char* name, const char16_t* before,
+               const char16_t* typed) {
+  Use(ManyHome());
+  TFLeerSQLite* dialog = OpenDialog();
+  dialog->Edit1->UserTypes(before);
+  Settle();
   const std::string pattern = "%" + WideToUtf8(typed) + "%";
   bench::Paired(
-      state, name, 2.0, "SELECT ... WHERE NOMBRE LIKE ? ORDER BY ... built-in NOCASE",
+      state, name, 1.3, kFloorName,
       [&] {
-        PlainQuery(DbPath(), "WHERE NOMBRE LIKE ? ORDER BY NOMBRE COLLATE NOCASE", pattern.c_str());
+        if (pattern == "%%") {
+          FloorListing(ManyHome().database);
+        } else {
+          FloorQuery(ManyHome().database, "WHERE NOMBRE LIKE ? ORDER BY NOMBRE COLLATE NOCASE",
+                     pattern.c_str());
+        }
       },
       [&] {
         dialog->Edit1->UserTypes(typed);
@@ -112,15 +241,27 @@ void Search(benchmark::State& state, const char* name, const char16_t* before,
       });
   dialog->Edit1->UserTypes(typed);
   state.counters["rows"] = static_cast<double>(dialog->Registros.size());
-  delete dialog;
-  Settle();
+  CloseDialog(dialog);
 }
 
-void BM_SearchAbc(benchmark::State& state) { Search(state, "Search/abc", u"ab", u"abc"); }
-BENCHMARK(BM_SearchAbc)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+void BM_KeystrokeA(benchmark::State& state) { Keystroke(state, "Search/a, 1000000 stored", u"", u"a"); }
+BENCHMARK(BM_KeystrokeA)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void BM_SearchOneLetter(benchmark::State& state) { Search(state, "Search/a", u"", u"a"); }
-BENCHMARK(BM_SearchOneLetter)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+void BM_EmptyingTheSearch(benchmark::State& state) {
+  Keystroke(state, "Search/emptied, 1000000 stored", u"a", u"");
+}
+BENCHMARK(BM_EmptyingTheSearch)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A data home with count data sets in its database; false when it cannot be made.
+bool MakeHome(Home& home, int count) {
+  home.folder = bench::MakeScratchFolder();
+  if (home.folder.empty()) return false;
+  Use(home);
+  home.database = WideToUtf8(DatabasePath());
+  if (bench::StoreDataSets(home.database, count)) return true;
+  std::fprintf(stderr, "could not make the database at %s\n", home.database.c_str());
+  return false;
+}
 
 }  // namespace
 
@@ -129,18 +270,14 @@ int main(int argc, char** argv) {
   const char* lang = std::getenv("PIXMARKO_BENCH_LANG");
   setenv("LANG", lang != nullptr ? lang : "es_ES.UTF-8", 1);
   unsetenv("LC_ALL");
-  const std::string home = bench::MakeScratchFolder();
-  if (home.empty()) return 1;
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  unsetenv("LC_COLLATE");
   Application->Initialize();
   Application->SetTitle(u"Pixmarko Klemvarto");
   std::setlocale(LC_NUMERIC, "C");  // the figures printed with a point, as the program's own files
-  DbPath() = WideToUtf8(DatabasePath());
-  if (!bench::StoreDataSets(DbPath(), 100000)) {
-    std::fprintf(stderr, "could not make the database at %s\n", DbPath().c_str());
-    return 1;
+  const bool made = MakeHome(ManyHome(), kManyRows) && MakeHome(MeasuredHome(), kMeasuredRows);
+  if (made) bench::RunAndSummarise(argc, argv);
+  for (const Home* home : {&ManyHome(), &MeasuredHome()}) {
+    if (!home->folder.empty()) fs::remove_all(home->folder);
   }
-  bench::RunAndSummarise(argc, argv);
-  fs::remove_all(home);
-  return 0;
+  return made ? 0 : 1;
 }

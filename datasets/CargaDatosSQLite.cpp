@@ -84,38 +84,35 @@ void MomentText(TDateTime value, std::unordered_map<std::int64_t, UnicodeString>
   out += TimeToStr(value);
 }
 
-// The grid's makers of the name and content cells (a text of the record listed as element
-// value of Registros) and of the type cell (value 0 free text, else business card).
-template <UnicodeString TDatosSimbolo::*Field>
-void MakeRecordText(void* dialog, double value, UnicodeString& text) {
+// The grid's columns read the listed records: element row-1 of Registros belongs to grid row
+// row; a row without a record (blanked, or not yet listed) reads empty.
+const TDatosSimbolo* RecordOfRow(void* dialog, int row) {
   const auto& records = static_cast<TFLeerSQLite*>(dialog)->Registros;
-  const auto index = static_cast<std::size_t>(value);
-  if (index < records.size()) text = records[index].*Field;
-  else text.clear();
+  const auto index = static_cast<std::size_t>(row - 1);
+  return row >= 1 && index < records.size() ? &records[index] : nullptr;
 }
 
-void MakeTypeText(void* /*context*/, double value, UnicodeString& text) {
-  text = value == 0 ? kTextoLibre : kTarjeta;
+template <UnicodeString TDatosSimbolo::*Field>
+void MakeRecordText(void* dialog, int row, UnicodeString& text) {
+  const TDatosSimbolo* record = RecordOfRow(dialog, row);
+  text = record != nullptr ? record->*Field : kEmpty;
 }
 
-// The grid's maker of the date cells.
-void MakeMomentText(void* /*context*/, double value, UnicodeString& text) {
+// The type cell: "Texto libre" for a TIPO of exactly "0", which is what a Tipo of 0 comes from
+// but for the odd texts the row handler sets by themselves.
+void MakeTypeText(void* dialog, int row, UnicodeString& text) {
+  const TDatosSimbolo* record = RecordOfRow(dialog, row);
+  if (record == nullptr) text.clear();
+  else text = record->Tipo == 0 ? kTextoLibre : kTarjeta;
+}
+
+// The date cell, from Fecha; a FECHA that is no number gets its empty cell from the row handler.
+void MakeMomentText(void* dialog, int row, UnicodeString& text) {
   // The day texts of the run: the user's date format does not change while it runs.
   static std::unordered_map<std::int64_t, UnicodeString> days;
-  MomentText(value, days, text);
-}
-
-// A record with the defaults of a fresh one that reuses the text storage of a record of an
-// earlier listing, when one is left.
-TDatosSimbolo TakeRecord(std::vector<TDatosSimbolo>& spare) {
-  TDatosSimbolo record;
-  if (spare.empty()) return record;
-  record.Nombre = std::move(spare.back().Nombre);
-  record.Contenido = std::move(spare.back().Contenido);
-  spare.pop_back();
-  record.Nombre.clear();
-  record.Contenido.clear();
-  return record;
+  const TDatosSimbolo* record = RecordOfRow(dialog, row);
+  if (record == nullptr) text.clear();
+  else MomentText(record->Fecha, days, text);
 }
 
 // A column's UTF-8 text of n bytes into out, reusing its storage: well-formed UTF-8 is decoded
@@ -312,22 +309,21 @@ TFLeerSQLite::~TFLeerSQLite() {
   Edit1->OnChange = nullptr;
   StringGrid1->OnDblClick = nullptr;
   Button1->OnClick = nullptr;
-  // The grid outlives Registros, from which its unread cells would take their texts.
-  StringGrid1->SetRowCount(1);
+  // The grid outlives Registros, from which its columns read.
+  for (int c = 0; c < StringGrid1->ColCount(); ++c) StringGrid1->SetColumnCells(c, nullptr, nullptr);
 }
 
 void TFLeerSQLite::Blank() {
-  const int cols = StringGrid1->ColCount();
-  const int rows = StringGrid1->RowCount();
-  for (int r = 1; r < rows; ++r) {
-    for (int c = 0; c < cols; ++c) StringGrid1->SetCells(c, r, kEmpty);
-  }
+  // Every cell below the header: the columns read the records, which the listing empties, and
+  // binding them again drops the texts set in them.
+  StringGrid1->SetColumnCells(0, MakeRecordText<&TDatosSimbolo::Nombre>, this);
+  StringGrid1->SetColumnCells(1, MakeTypeText, this);
+  StringGrid1->SetColumnCells(2, MakeRecordText<&TDatosSimbolo::Contenido>, this);
+  StringGrid1->SetColumnCells(3, MakeMomentText, this);
 }
 
 void TFLeerSQLite::StartListing() {
   Blank();
-  // The records lend their text storage to the next listing's; the list keeps its own storage.
-  for (TDatosSimbolo& record : Registros) FSpareRecords.push_back(std::move(record));
   Registros.clear();
   FStoredNames.clear();
   FNextRow = 1;
@@ -343,7 +339,6 @@ void TFLeerSQLite::LoadAll() {
     const std::size_t stored = StoredCount(FDB);
     Registros.reserve(stored);
     FStoredNames.reserve(stored);
-    StringGrid1->ReserveRows(static_cast<int>(std::min<std::size_t>(stored + 1, 1u << 30)));
     result = RunListing(kSelectAll, nullptr);
   }
   if (FRowFailure) std::rethrow_exception(std::exchange(FRowFailure, nullptr));
@@ -374,12 +369,12 @@ int FillGridRow(void* context, int columns, char** values, char** /*names*/) {
   // Nothing may unwind through SQLite: a failure stops the listing and is raised again by the
   // listing once the statement is finalized.
   try {
-    TDatosSimbolo record = TakeRecord(dialog->FSpareRecords);
+    TDatosSimbolo record;
     for (int i = 0; i < columns && i < kColumns; ++i) {
       const char* text = values[i];
       switch (i) {
-        // The cells' texts are made when first read (most rows of a long listing are never
-        // shown): the name and the content are those of the row's record.
+        // The grid's columns read the name, type, content and date from the record, when
+        // shown (most rows of a long listing never are).
         case 0:
           // A name that its UTF-8 gives back keeps no bytes of its own (most do).
           if (ColumnText(text, record.Nombre)) {
@@ -387,25 +382,19 @@ int FillGridRow(void* context, int columns, char** values, char** /*names*/) {
           } else {
             dialog->FStoredNames.push_back({text, false});
           }
-          grid->SetCellsDeferred(0, row, MakeRecordText<&TDatosSimbolo::Nombre>, dialog,
-                                 static_cast<double>(row - 1));
           break;
         case 1:
-          grid->SetCellsDeferred(1, row, MakeTypeText, nullptr,
-                                 text != nullptr && std::strcmp(text, "0") == 0 ? 0 : 1);
           record.Tipo = ColumnInt(text, 0);
+          // The odd texts whose Tipo does not tell the cell ("00" is 0 and a business card).
+          if ((text != nullptr && std::strcmp(text, "0") == 0) != (record.Tipo == 0)) {
+            grid->SetCells(1, row, record.Tipo == 0 ? kTarjeta : kTextoLibre);
+          }
           break;
-        case 2:
-          ColumnText(text, record.Contenido);
-          grid->SetCellsDeferred(2, row, MakeRecordText<&TDatosSimbolo::Contenido>, dialog,
-                                 static_cast<double>(row - 1));
-          break;
+        case 2: ColumnText(text, record.Contenido); break;
         case 3:
           // A text that is not a number (only other software writes one) lists with no date.
           if (std::optional<TDateTime> moment = ColumnMoment(text)) {
             record.Fecha = *moment;
-            // Made when the cell is first read: most rows of a long listing are never shown.
-            grid->SetCellsDeferred(3, row, MakeMomentText, nullptr, *moment);
           } else {
             grid->SetCells(3, row, kEmpty);
           }

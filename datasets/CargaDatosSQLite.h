@@ -85,8 +85,6 @@ class TFLeerSQLite : public TForm {
   std::vector<StoredName> FStoredNames;
   // A failure caught inside the row handler, raised again once SQLite has returned.
   std::exception_ptr FRowFailure;
-  // Records of an earlier listing whose text storage the next rows reuse.
-  std::vector<TDatosSimbolo> FSpareRecords;
 };
 
 // The row handler, as an sqlite3_exec callback: context the dialog, the row's column texts in

@@ -1,6 +1,7 @@
 #include "platform/Grids.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
@@ -40,6 +41,7 @@ class GridModel : public QAbstractTableModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    grid_->ForgetMadeTexts();
     const UnicodeString& text = grid_->Cells(index.column(), index.row() + 1);
     // Line breaks inside a cell show as blanks, as the grid draws one line per row.
     QString shown = ToQ(ShownPart(text));
@@ -114,8 +116,6 @@ TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner, new QTableView)
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   table->horizontalHeader()->setHighlightSections(false);
   table->setWordWrap(false);
-  cells_.resize(static_cast<std::size_t>(rowCount_));
-  storedRows_ = cells_.size();
   // Row is the highlighted row, however it was chosen (keyboard, mouse, ctrl+click, assistive
   // technology, which selects without moving the current cell); the grid always has one.
   QObject::connect(
@@ -150,6 +150,14 @@ TStringGrid::~TStringGrid() {
   if (Widget() != nullptr) view_->table->setModel(nullptr);
   delete view_->model;
   delete view_;
+  // A grid goes with its form, whose long listing was freed just before: the memory goes back
+  // to the system rather than staying with the process, once the toolkit has released the
+  // rest of the form too.
+  if (QCoreApplication::instance() != nullptr) {
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { GiveBackFreedMemory(); });
+  } else {
+    GiveBackFreedMemory();
+  }
 }
 
 void TStringGrid::SetColCount(int count) {
@@ -158,29 +166,26 @@ void TStringGrid::SetColCount(int count) {
 }
 
 void TStringGrid::SetRowCount(int count) {
-  rowCount_ = std::max(count, 1);
-  // The dropped rows keep their storage, emptied, for the rows of a later listing.
-  for (std::size_t r = static_cast<std::size_t>(rowCount_); r < storedRows_; ++r) {
-    for (UnicodeString& cell : cells_[r]) cell.clear();
-  }
-  for (DeferredColumn& column : deferred_) {
-    if (column.pending.size() > static_cast<std::size_t>(rowCount_)) {
-      column.pending.resize(static_cast<std::size_t>(rowCount_));
-    }
-  }
-  storedRows_ = std::min(storedRows_, static_cast<std::size_t>(rowCount_));
+  count = std::max(count, 1);
+  if (count < rowCount_) DropCells(count, -1);
+  rowCount_ = count;
   if (row_ >= rowCount_) row_ = rowCount_ - 1;
   ScheduleSync();
+}
+
+void TStringGrid::DropCells(int from, int col) {
+  auto dropped = [&](std::uint64_t key) {
+    return static_cast<int>(key >> 32) >= from &&
+           (col < 0 || static_cast<int>(key & 0xFFFFFFFFu) == col);
+  };
+  std::erase_if(cells_, [&](const auto& cell) { return dropped(cell.first); });
+  std::erase_if(made_, [&](const auto& cell) { return dropped(cell.first); });
 }
 
 void TStringGrid::SetRow(int row) {
   if (row < 1 || row >= rowCount_) return;
   row_ = row;
   ScheduleSync();
-}
-
-void TStringGrid::ReserveRows(int rows) {
-  if (rows > 0) cells_.reserve(static_cast<std::size_t>(rows));
 }
 
 void TStringGrid::SetColWidth(int col, int width) {
@@ -198,85 +203,53 @@ void TStringGrid::SetDefaultRowHeight(int height) {
   view_->table->horizontalHeader()->setFixedHeight(height);
 }
 
+bool TStringGrid::ColumnMakes(int col, int row) const {
+  return row >= 1 && static_cast<std::size_t>(col) < sources_.size() &&
+         sources_[static_cast<std::size_t>(col)].make != nullptr;
+}
+
 const UnicodeString& TStringGrid::Cells(int col, int row) const {
-  if (row < 0 || col < 0 || static_cast<std::size_t>(row) >= storedRows_) return kEmpty;
-  const auto& line = cells_[static_cast<std::size_t>(row)];
-  if (static_cast<std::size_t>(col) >= line.size()) return kEmpty;
-  if (static_cast<std::size_t>(col) < deferred_.size()) {
-    MakeDeferred(static_cast<std::size_t>(col), static_cast<std::size_t>(row));
+  if (row < 0 || col < 0) return kEmpty;
+  const std::uint64_t key = Key(col, row);
+  if (auto set = cells_.find(key); set != cells_.end()) return set->second;
+  if (row >= rowCount_ || !ColumnMakes(col, row)) return kEmpty;
+  auto [made, fresh] = made_.try_emplace(key);
+  if (fresh) {
+    const ColumnSource& source = sources_[static_cast<std::size_t>(col)];
+    source.make(source.context, row, made->second);
   }
-  return line[static_cast<std::size_t>(col)];
+  return made->second;
 }
 
 void TStringGrid::SetCells(int col, int row, const UnicodeString& text) {
-  if (UnicodeString* cell = CellFor(col, row, text.empty())) {
-    CancelDeferred(col, row);
-    *cell = text;  // into the cell's own storage where it has room
-    ScheduleSync();
-  }
+  SetCells(col, row, UnicodeString(text));
 }
 
 void TStringGrid::SetCells(int col, int row, UnicodeString&& text) {
-  if (UnicodeString* cell = CellFor(col, row, text.empty())) {
-    CancelDeferred(col, row);
-    *cell = std::move(text);
-    ScheduleSync();
+  if (row < 0 || col < 0) return;
+  const std::uint64_t key = Key(col, row);
+  made_.erase(key);
+  // An empty cell needs no storage unless it hides a made text.
+  if (text.empty() && !ColumnMakes(col, row)) {
+    cells_.erase(key);
+  } else {
+    cells_.insert_or_assign(key, std::move(text));
   }
-}
-
-void TStringGrid::SetCellsDeferred(int col, int row, TCellMaker make, void* context,
-                                   double value) {
-  UnicodeString* cell = CellFor(col, row, false);
-  if (cell == nullptr || make == nullptr) return;
-  cell->clear();
-  const auto c = static_cast<std::size_t>(col);
-  const auto r = static_cast<std::size_t>(row);
-  if (deferred_.size() <= c) deferred_.resize(c + 1);
-  DeferredColumn& column = deferred_[c];
-  if (column.make != make || column.context != context) {
-    for (std::size_t k = 0; k < column.pending.size(); ++k) MakeDeferred(c, k);
-    column.make = make;
-    column.context = context;
-  }
-  if (column.pending.size() <= r) {
-    column.pending.resize(r + 1, 0);
-    if (column.values.size() <= r) column.values.resize(r + 1);
-  }
-  column.values[r] = value;
-  column.pending[r] = 1;
   ScheduleSync();
 }
 
-void TStringGrid::MakeDeferred(std::size_t col, std::size_t row) const {
-  DeferredColumn& column = deferred_[col];
-  if (row >= column.pending.size() || column.pending[row] == 0) return;
-  column.pending[row] = 0;
-  column.make(column.context, column.values[row], cells_[row][col]);
+void TStringGrid::SetColumnCells(int col, TCellMaker make, void* context) {
+  if (col < 0) return;
+  if (sources_.size() <= static_cast<std::size_t>(col)) sources_.resize(col + 1);
+  sources_[static_cast<std::size_t>(col)] = {make, context};
+  DropCells(1, col);
+  ScheduleSync();
 }
 
-void TStringGrid::CancelDeferred(int col, int row) {
-  if (static_cast<std::size_t>(col) >= deferred_.size()) return;
-  DeferredColumn& column = deferred_[static_cast<std::size_t>(col)];
-  if (static_cast<std::size_t>(row) < column.pending.size()) {
-    column.pending[static_cast<std::size_t>(row)] = 0;
-  }
-}
-
-UnicodeString* TStringGrid::CellFor(int col, int row, bool blanking) {
-  if (row < 0 || col < 0) return nullptr;
-  if (static_cast<std::size_t>(row) >= storedRows_) {
-    if (blanking) return nullptr;  // nothing stored there yet, so nothing to blank
-    if (static_cast<std::size_t>(row) >= cells_.size()) {
-      cells_.resize(static_cast<std::size_t>(row) + 1);
-    }
-    storedRows_ = static_cast<std::size_t>(row) + 1;
-  }
-  auto& line = cells_[static_cast<std::size_t>(row)];
-  if (static_cast<std::size_t>(col) >= line.size()) {
-    if (blanking) return nullptr;
-    line.resize(static_cast<std::size_t>(std::max(col + 1, colCount_)));
-  }
-  return &line[static_cast<std::size_t>(col)];
+void TStringGrid::ForgetMadeTexts() {
+  // More than any screen shows: the view has moved on from most of them.
+  constexpr std::size_t kKeptTexts = 4096;
+  if (made_.size() > kKeptTexts) made_.clear();
 }
 
 void TStringGrid::UserSelectsRow(int row) {

@@ -4,10 +4,13 @@
 // header row too; a double click anywhere on the grid fires OnDblClick.
 //
 // The cells live in the grid's own store; the view only reads them (a model over the store),
-// so filling many rows costs no widget per cell. Setting RowCount to a smaller value drops the
-// rows beyond it; the header row stays.
+// so filling many rows costs no widget per cell. A column may instead read its cells from the
+// caller's own list (SetColumnCells), so that a long listing is not held twice. Setting
+// RowCount to a smaller value drops the rows beyond it; the header row stays.
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Controls.h"
@@ -25,19 +28,18 @@ class TStringGrid : public TWinControl {
   int Row() const { return row_; }
   void SetRow(int row);
   void SetColWidth(int col, int width);
-  // Room for that many rows, so that filling them does not move the ones before (changes
-  // nothing that can be seen).
-  void ReserveRows(int rows);
   void SetDefaultRowHeight(int height);
 
   const UnicodeString& Cells(int col, int row) const;
   void SetCells(int col, int row, const UnicodeString& text);
   void SetCells(int col, int row, UnicodeString&& text);
-  // A cell whose text is made only when it is first read (by Cells, or the view showing it):
-  // make(context, value, text) writes it, and must give the same text whenever it is called.
-  // A column has one maker at a time: another one for it first makes the pending texts.
-  using TCellMaker = void (*)(void* context, double value, UnicodeString& text);
-  void SetCellsDeferred(int col, int row, TCellMaker make, void* context, double value);
+  // The cells of column col below the header row read from the caller: when a cell is first
+  // read (by Cells, or the view showing it), make(context, row, text) writes its text, and must
+  // give the same text for that row until the column's maker is set again. A cell set with
+  // SetCells keeps its own text. Setting the maker (null: none) drops the texts made and those
+  // set in the column below the header.
+  using TCellMaker = void (*)(void* context, int row, UnicodeString& text);
+  void SetColumnCells(int col, TCellMaker make, void* context);
 
   TNotifyEvent OnDblClick;
   // What a person does: selects a row (click), or double-clicks it.
@@ -46,29 +48,31 @@ class TStringGrid : public TWinControl {
 
   // For the layer: brings the view up to date with the store.
   void SyncView();
+  // For the layer: forgets the made texts when they are many (the view read them once; they
+  // are made again when read). References from Cells no longer hold after it.
+  void ForgetMadeTexts();
 
  private:
   void ScheduleSync();
-  // The cell's storage, made when missing; null for a negative place, or when blanking a cell
-  // that was never stored.
-  UnicodeString* CellFor(int col, int row, bool blanking);
+  static std::uint64_t Key(int col, int row) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
+           static_cast<std::uint32_t>(col);
+  }
+  bool ColumnMakes(int col, int row) const;
+  // Drops the cells of the rows from `from` on (of column col only, when col >= 0).
+  void DropCells(int from, int col);
   int colCount_ = 5;
   int rowCount_ = 5;
   int row_ = 1;
-  // [row][col]: rows below storedRows_ hold the cells; the rest are emptied rows kept for reuse.
-  mutable std::vector<std::vector<UnicodeString>> cells_;
-  std::size_t storedRows_ = 0;
-  // The deferred cells of each column: their maker and, by row, their value and whether the
-  // text is still to be made.
-  struct DeferredColumn {
+  // The cells set, by Key; an empty text is kept only where it hides a column's made text.
+  std::unordered_map<std::uint64_t, UnicodeString> cells_;
+  struct ColumnSource {
     TCellMaker make = nullptr;
     void* context = nullptr;
-    std::vector<double> values;
-    std::vector<char> pending;
   };
-  mutable std::vector<DeferredColumn> deferred_;
-  void MakeDeferred(std::size_t col, std::size_t row) const;
-  void CancelDeferred(int col, int row);
+  std::vector<ColumnSource> sources_;
+  // The texts made so far, by Key: only the cells read, which the view keeps few.
+  mutable std::unordered_map<std::uint64_t, UnicodeString> made_;
   std::vector<int> colWidths_;  // kept here: the view forgets them when its model resets
   bool syncPending_ = false;
   struct View;

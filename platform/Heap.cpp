@@ -22,3 +22,9 @@ void KeepFreedMemory() {
 #endif
   });
 }
+
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}

@@ -1,14 +1,13 @@
 #include "platform/Windows.h"
 
-#include <QCollator>
-#include <QLocale>
-#include <QString>
+#include <unicode/ucol.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,11 +27,12 @@ std::size_t Length(LPCWSTR text) {
 
 UnicodeString FromW(LPCWSTR text) { return text ? UnicodeString(text, Length(text)) : UnicodeString(); }
 
-// The locale that orders texts, in the order POSIX gives the variables: LC_ALL, LC_COLLATE,
-// then LANG; "C" and "POSIX" (or none) stand for the root order, in which accented letters
-// sort beside their base letters as in the system's invariant locale. The name's codeset and
-// modifier ("es_ES.UTF-8@euro") do not change the order.
-QLocale CollationLocale() {
+// The ICU locale that orders texts, in the order POSIX gives the variables: LC_ALL,
+// LC_COLLATE, then LANG; "C" and "POSIX" (or none) stand for the root order, in which accented
+// letters sort beside their base letters as in the system's invariant locale. The name's codeset
+// and modifier ("es_ES.UTF-8@euro") do not change the order; a language ICU does not know
+// falls back to the root order.
+std::string CollationLocale() {
   std::string name;
   for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
     const char* value = std::getenv(variable);
@@ -42,25 +42,31 @@ QLocale CollationLocale() {
     }
   }
   name = name.substr(0, name.find_first_of(".@"));
-  // Qt's C locale compares code points; English has no tailoring of the root order.
-  if (name.empty() || name == "C" || name == "POSIX") return QLocale(QLocale::English);
-  const QLocale locale(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
-  return locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
+  return name.empty() || name == "C" || name == "POSIX" ? std::string("root") : name;
 }
 
-// The collators of the program's run, case ignored or not, accents kept.
-QCollator& UserCollator(bool ignoreCase) {
-  static QCollator collators[2] = {QCollator(CollationLocale()), QCollator(CollationLocale())};
-  static const bool ready = [] {
-    for (QCollator& c : collators) {
-      c.setNumericMode(false);
-      c.setIgnorePunctuation(false);
-    }
-    collators[1].setCaseSensitivity(Qt::CaseInsensitive);
-    return true;
-  }();
-  (void)ready;
+// A collator of the user's locale at the given strength, accents kept, punctuation and digits
+// compared as characters; null when ICU has none (no data), and then texts compare by their
+// code points.
+UCollator* OpenCollator(UColAttributeValue strength) {
+  UErrorCode status = U_ZERO_ERROR;
+  UCollator* collator = ucol_open(CollationLocale().c_str(), &status);
+  if (U_FAILURE(status)) return nullptr;
+  ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+  ucol_setAttribute(collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+  ucol_setStrength(collator, strength);
+  return collator;
+}
+
+// The collators of the program's run: case ignored (secondary strength) or not.
+UCollator* UserCollator(bool ignoreCase) {
+  static UCollator* const collators[2] = {OpenCollator(UCOL_TERTIARY),
+                                          OpenCollator(UCOL_SECONDARY)};
   return collators[ignoreCase ? 1 : 0];
+}
+
+int ResultOf(UCollationResult result) {
+  return result == UCOL_LESS ? CSTR_LESS_THAN : result == UCOL_GREATER ? CSTR_GREATER_THAN : CSTR_EQUAL;
 }
 
 }  // namespace
@@ -133,8 +139,23 @@ int CompareStringW(DWORD, DWORD flags, LPCWSTR string1, int count1, LPCWSTR stri
   if (string1 == nullptr || string2 == nullptr) return 0;
   std::size_t n1 = count1 < 0 ? Length(string1) : static_cast<std::size_t>(count1);
   std::size_t n2 = count2 < 0 ? Length(string2) : static_cast<std::size_t>(count2);
-  QStringView a(string1, static_cast<qsizetype>(n1));
-  QStringView b(string2, static_cast<qsizetype>(n2));
-  const int result = UserCollator((flags & NORM_IGNORECASE) != 0).compare(a, b);
-  return result < 0 ? CSTR_LESS_THAN : result > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL;
+  UCollator* collator = UserCollator((flags & NORM_IGNORECASE) != 0);
+  if (collator == nullptr) {
+    const int order = std::u16string_view(string1, n1).compare(std::u16string_view(string2, n2));
+    return order < 0 ? CSTR_LESS_THAN : order > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL;
+  }
+  return ResultOf(ucol_strcoll(collator, string1, static_cast<int32_t>(n1), string2,
+                               static_cast<int32_t>(n2)));
+}
+
+int CompareStringUtf8(DWORD flags, const char* string1, std::size_t count1, const char* string2,
+                      std::size_t count2) {
+  UCollator* collator = UserCollator((flags & NORM_IGNORECASE) != 0);
+  if (collator == nullptr) {
+    const int order = std::string_view(string1, count1).compare(std::string_view(string2, count2));
+    return order < 0 ? CSTR_LESS_THAN : order > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  return ResultOf(ucol_strcollUTF8(collator, string1, static_cast<int32_t>(count1), string2,
+                                   static_cast<int32_t>(count2), &status));
 }

@@ -3,9 +3,10 @@
 // the common application-data folder ($XDG_DATA_HOME when absolute, else $HOME/.local/share),
 // GetFileAttributesW (stat: a regular file has the archive attribute), GetLastError and
 // SetLastError (errno), FormatMessageW (strerror, with the system's closing line break),
-// CompareStringW with NORM_IGNORECASE (ICU collation of the locale of LC_ALL, LC_COLLATE or
-// LANG, the root order for C and POSIX; case ignored, accents kept), the file-version functions (a version record in an ELF section of the
-// program file), and the GDI clipping and copying on a bitmap's canvas.
+// CompareStringW with NORM_IGNORECASE (ICU's collator of the locale of LC_ALL, LC_COLLATE or
+// LANG, the root order for C and POSIX; case ignored, accents kept) and its UTF-8 form, the
+// file-version functions (a version record in an ELF section of the program file), and the GDI
+// clipping and copying on a bitmap's canvas.
 #pragma once
 
 #include "platform/Types.h"
@@ -53,6 +54,12 @@ constexpr int CSTR_GREATER_THAN = 3;
 // A length of -1 means NUL-terminated. Returns CSTR_*, or 0 on failure.
 int CompareStringW(DWORD locale, DWORD flags, LPCWSTR string1, int count1, LPCWSTR string2,
                    int count2);
+// The layer's own: CompareStringW's order (NORM_IGNORECASE or not) of two UTF-8 texts of the
+// given byte lengths, compared without converting them; an ill-formed sequence reads as U+FFFD,
+// one for each maximal part of it that could begin a character (Unicode's recommended
+// practice; UTF8ToUnicodeString's count of them may differ). Returns CSTR_*.
+int CompareStringUtf8(DWORD flags, const char* string1, std::size_t count1, const char* string2,
+                      std::size_t count2);
 
 // The program file's fixed version information.
 struct VS_FIXEDFILEINFO {

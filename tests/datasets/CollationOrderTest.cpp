@@ -1,6 +1,5 @@
 // The program's NOCASE orders names exactly as the plain collator does (the layer's decoding
-// and its comparison of the user's locale without case), also where it decides by itself at
-// plain ASCII characters, and the browse dialog lists them in the collator's order of the
+// and its comparison of the user's locale without case), and the browse dialog lists them in the collator's order of the
 // locale that LC_ALL, LC_COLLATE or LANG names. Each locale runs in a process of its own, as the
 // program reads its locale once.
 #include <gtest/gtest.h>
