@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/BitmapAccess.h"
 #include "symbol/Generator.h"
 #include "tests/symbol/SymbolTestSupport.h"
 
@@ -20,7 +21,7 @@ std::string FirstDifference(const QImage& painted, const TBitmap& picture, int l
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
       const std::uint32_t expected =
-          picture.Row(top + y)[left + x];  // Row reads without completing other rows
+          BitmapAccess::Row(picture, top + y)[left + x];  // Row reads without completing other rows
       if ((image.pixel(x, y) | 0xFF000000u) != expected) {
         return std::to_string(left + x) + "," + std::to_string(top + y);
       }
@@ -46,7 +47,7 @@ TEST_F(ShownPictureTest, ThePaintedPictureIsThePicture) {
   const QRect part(7, 12, 40, 23);
   EXPECT_EQ(FirstDifference(widget->grab(part).toImage(), *picture, part.left(), part.top()), "");
   EXPECT_EQ(FirstDifference(widget->grab().toImage(), *picture, 0, 0), "");
-  picture->Bits();
+  BitmapAccess::Bits(*picture);
   EXPECT_EQ(FirstDifference(widget->grab().toImage(), *picture, 0, 0), "");
 }
 
