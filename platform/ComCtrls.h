@@ -26,6 +26,7 @@ class TTabSheet : public TWinControl {
   void ApplyText() override;
 
  private:
+  friend class TPageControl;  // it sizes its pages
   TPageControl* pageControl_ = nullptr;
 };
 
@@ -45,9 +46,9 @@ class TPageControl : public TWinControl {
   // For the layer.
   void AddPage(TTabSheet* sheet);
   void RenamePage(TTabSheet* sheet);
-  QWidget* ClientWidget() const override;
 
  protected:
+  QWidget* ClientWidget() const override;
   void LayOutChildren(int clientWidth, int clientHeight) override;
 
  private:

@@ -12,6 +12,7 @@
 
 #include "mainwindow/WebLinks.h"
 #include "platform/BitmapAccess.h"
+#include "platform/Internal.h"
 #include "tests/mainwindow/WindowCommandsFixture.h"
 
 namespace window_commands {
@@ -237,7 +238,7 @@ TEST_F(Commands, SalirClosesTheWindowThroughTheCloseQuestion) {
   form->Salir1->Click();
   EXPECT_EQ(prompter.boxes, BoxList{WindowBox(u"¿Desea guardar los cambios de la imagen?",
                                               u"Pixmarko", MB_YESNO | MB_ICONQUESTION)});
-  EXPECT_FALSE(form->Widget()->isVisible());
+  EXPECT_FALSE(WidgetOf(form)->isVisible());
 }
 
 // ---- resizing ----

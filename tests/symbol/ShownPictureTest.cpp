@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/BitmapAccess.h"
+#include "platform/Internal.h"
 #include "symbol/Generator.h"
 #include "tests/symbol/SymbolTestSupport.h"
 
@@ -40,7 +41,7 @@ TEST_F(ShownPictureTest, ThePaintedPictureIsThePicture) {
   form->Panel1->SetColor(0x00FF00);  // the quiet zone in its own colour
   GenerateSymbol(form);
   ASSERT_NE(form->Symbol, nullptr);
-  QWidget* widget = form->Image1->Widget();
+  QWidget* widget = WidgetOf(form->Image1);
   const TBitmap* picture = form->Image1->Picture()->Bitmap();
   // A part that starts inside a module and inside the quiet zone, then the whole picture, then
   // the whole again once every row is complete.
