@@ -11,9 +11,14 @@
 //   (the order they joined it, unless SetTabOrder moves one), a container before what it holds,
 //   skipping what cannot take the focus or cannot be seen;
 // - every event handler runs through one dispatch that hands any exception to the
-//   application's standard exception handling, so nothing unwinds through the toolkit;
+//   application's standard exception handling, so nothing unwinds through the toolkit.
+//
+// Differences from the VCL:
+// - a property is a pair of calls (Width() and SetWidth());
 // - the user's actions (Click, typing, choosing) are public operations, so a scripted answerer
-//   drives a form exactly as a person does.
+//   drives a form exactly as a person does;
+// - SetAccessibleName names a control for assistive technology; ControlAs stands for the cast
+//   of a control to another kind.
 #pragma once
 
 #include <functional>
