@@ -25,6 +25,7 @@
 #include "bench/Inputs.h"
 #include "bench/PairedRun.h"
 #include "mainwindow/UPpal.h"
+#include "platform/Internal.h"
 #include "symbol/Generator.h"
 
 namespace {
@@ -94,7 +95,7 @@ class Floor {
 std::unique_ptr<TForm_QR> ShownWindow(const bench::Input& input) {
   auto form = std::make_unique<TForm_QR>(Application);
   form->Show();
-  WaitUntilShown(form->Widget());
+  WaitUntilShown(WidgetOf(form.get()));
   form->Memo1->SetText(NarrowToUnicode(input.utf8));
   form->ComboBox1->SetItemIndex(input.levelIndex);
   form->Edit2->SetText(u"4");

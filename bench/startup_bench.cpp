@@ -45,6 +45,7 @@
 #include "datasets/CargaDatosSQLite.h"
 #include "datasets/SQLiteDB.h"
 #include "mainwindow/UPpal.h"
+#include "platform/Internal.h"
 #include "symbol/Generator.h"
 #include "symbol/TextConv.h"
 #include "symbol/Writesvg.h"
@@ -79,7 +80,7 @@ int ChildProgram(int argc, char** argv) {
   Application->SetTitle(u"Pixmarko Klemvarto");
   Application->CreateForm(Form_QR);
   Form_QR->Show();
-  WaitUntilShown(Form_QR->Widget());
+  WaitUntilShown(WidgetOf(Form_QR));
   (void)argc;
   (void)argv;
   std::fflush(stdout);
@@ -147,7 +148,7 @@ int ChildBare(int argc, char** argv) {
 int ChildCount() {
   Application->Initialize();
   auto* form = new TForm_QR(Application);
-  for (const auto& [kind, count] : WidgetKinds(form->Widget())) {
+  for (const auto& [kind, count] : WidgetKinds(WidgetOf(form))) {
     std::printf("%s %d\n", kind.c_str(), count);
   }
   std::fflush(stdout);
@@ -161,7 +162,7 @@ int ChildPeak() {
   Application->SetTitle(u"Pixmarko Klemvarto");
   Application->CreateForm(Form_QR);
   Form_QR->Show();
-  WaitUntilShown(Form_QR->Widget());
+  WaitUntilShown(WidgetOf(Form_QR));
   const bench::Input input = bench::Ascii2900();
   Form_QR->Memo1->SetText(NarrowToUnicode(input.utf8));
   Form_QR->ComboBox1->SetItemIndex(input.levelIndex);
@@ -169,7 +170,7 @@ int ChildPeak() {
   QCoreApplication::processEvents();
   auto* dialog = new TFLeerSQLite(Form_QR);
   dialog->Show();
-  WaitUntilShown(dialog->Widget());
+  WaitUntilShown(WidgetOf(dialog));
   std::printf("rows %zu version %d\n", dialog->Registros.size(), Form_QR->Symbol->version);
   std::fflush(stdout);
   _exit(0);

@@ -36,6 +36,7 @@
 #include "bench/ScratchFolder.h"
 #include "mainwindow/UPpal.h"
 #include "mainwindow/WebLinks.h"
+#include "platform/BitmapAccess.h"
 #include "platform/FileReplace.h"
 #include "symbol/Generator.h"
 #include "symbol/TextConv.h"
@@ -290,7 +291,7 @@ long DifferingPixels(const std::string& path, const TBitmap* picture) {
   long differing = 0;
   for (int y = 0; y < image.height(); ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    const std::uint32_t* row = picture->Row(y);
+    const std::uint32_t* row = BitmapAccess::Row(*picture, y);
     for (int x = 0; x < image.width(); ++x) differing += (line[x] | 0xFF000000u) != row[x];
   }
   return differing;
@@ -311,7 +312,8 @@ void BM_SavePng(benchmark::State& state, int version, int moduleSize) {
     std::vector<std::uint32_t> pixels;
     pixels.reserve(static_cast<std::size_t>(picture->Width()) * picture->Height());
     for (int y = 0; y < picture->Height(); ++y) {
-      pixels.insert(pixels.end(), picture->Row(y), picture->Row(y) + picture->Width());
+      pixels.insert(pixels.end(), BitmapAccess::Row(*picture, y),
+                    BitmapAccess::Row(*picture, y) + picture->Width());
     }
     const std::string measurement = "SavePng/" + name;
     bench::Paired(

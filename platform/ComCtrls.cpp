@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include "platform/Internal.h"
 #include "platform/QtBridge.h"
 
 namespace {
@@ -64,14 +65,14 @@ void TPageControl::AddPage(TTabSheet* sheet) {
   auto* tabs = static_cast<QTabWidget*>(Widget());
   QSignalBlocker block(tabs);
   pages_.push_back(sheet);
-  tabs->addTab(sheet->Widget(), ToQ(sheet->Caption()));
+  tabs->addTab(WidgetOf(sheet), ToQ(sheet->Caption()));
   activeIndex_ = tabs->currentIndex();
   LayOutPages();
 }
 
 void TPageControl::RenamePage(TTabSheet* sheet) {
   auto* tabs = static_cast<QTabWidget*>(Widget());
-  int index = tabs->indexOf(sheet->Widget());
+  int index = tabs->indexOf(WidgetOf(sheet));
   if (index >= 0) tabs->setTabText(index, ToQ(sheet->Caption()));
   LayOutPages();  // the tabs' height may have changed
 }
@@ -80,13 +81,13 @@ void TPageControl::LayOutChildren(int, int) { LayOutPages(); }
 
 void TPageControl::LayOutPages() {
   auto* tabs = static_cast<PageWidget*>(Widget());
-  if (tabs == nullptr || pages_.empty() || pages_[0]->Widget() == nullptr) return;
-  QWidget* stack = pages_[0]->Widget()->parentWidget();
+  if (tabs == nullptr || pages_.empty() || WidgetOf(pages_[0]) == nullptr) return;
+  QWidget* stack = WidgetOf(pages_[0])->parentWidget();
   if (stack == nullptr) return;
   stack->setGeometry(tabs->PageStackRect());
   for (TTabSheet* page : pages_) {
-    if (page->Widget() == nullptr) continue;
-    page->Widget()->setGeometry(0, 0, stack->width(), stack->height());
+    if (WidgetOf(page) == nullptr) continue;
+    WidgetOf(page)->setGeometry(0, 0, stack->width(), stack->height());
     page->BoundsChanged();
   }
 }

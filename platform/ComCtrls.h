@@ -26,6 +26,7 @@ class TTabSheet : public TWinControl {
   void ApplyText() override;
 
  private:
+  friend class TPageControl;  // it sizes its pages
   TPageControl* pageControl_ = nullptr;
 };
 
@@ -42,15 +43,14 @@ class TPageControl : public TWinControl {
   // What a person's click on a tab does: shows the page and fires OnChange.
   void UserSelectsPage(int index);
 
-  // For the layer.
-  void AddPage(TTabSheet* sheet);
-  void RenamePage(TTabSheet* sheet);
-  QWidget* ClientWidget() const override;
-
  protected:
+  QWidget* ClientWidget() const override;
   void LayOutChildren(int clientWidth, int clientHeight) override;
 
  private:
+  friend class TTabSheet;  // a sheet joins its page control and renames its tab
+  void AddPage(TTabSheet* sheet);
+  void RenamePage(TTabSheet* sheet);
   void LayOutPages();
   std::vector<TTabSheet*> pages_;
   int activeIndex_ = -1;

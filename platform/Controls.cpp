@@ -85,6 +85,8 @@ TCustomForm* OwningForm(TControl* control) {
   return nullptr;
 }
 
+QWidget* WidgetOf(const TControl* control) { return control->widget_; }
+
 TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), widget_(widget) {
   QObject::connect(widget_, &QObject::destroyed, [this] { WidgetDestroyed(); });
   new ControlEvents(this, widget_);

@@ -11,9 +11,14 @@
 //   (the order they joined it, unless SetTabOrder moves one), a container before what it holds,
 //   skipping what cannot take the focus or cannot be seen;
 // - every event handler runs through one dispatch that hands any exception to the
-//   application's standard exception handling, so nothing unwinds through the toolkit;
+//   application's standard exception handling, so nothing unwinds through the toolkit.
+//
+// Differences from the VCL:
+// - a property is a pair of calls (Width() and SetWidth());
 // - the user's actions (Click, typing, choosing) are public operations, so a scripted answerer
-//   drives a form exactly as a person does.
+//   drives a form exactly as a person does;
+// - SetAccessibleName names a control for assistive technology; ControlAs stands for the cast
+//   of a control to another kind.
 #pragma once
 
 #include <functional>
@@ -88,18 +93,13 @@ class TControl : public TComponent {
 
   void SetName(const std::string& name) override;
 
-  // For the layer only.
+ protected:
+  TControl(TComponent* owner, QWidget* widget);
+  // The widget that shows the control; null once the toolkit has destroyed it.
   QWidget* Widget() const { return widget_; }
-  // The parent's client area now has this size: an anchored control follows it.
-  void FollowParent(int parentWidth, int parentHeight);
   // The layer changed the widget's geometry itself; a container lays out its children again
   // (a hidden widget gets no resize event from the toolkit).
   virtual void BoundsChanged() {}
-  void WidgetDestroyed() { widget_ = nullptr; }
-  void LinkParentCleared() { parent_ = nullptr; }
-
- protected:
-  TControl(TComponent* owner, QWidget* widget);
   virtual void ApplyText() {}
   void ApplyFont();
   // Lets a control fit its bounds to its content (an auto-sized label) before they are set.
@@ -110,6 +110,13 @@ class TControl : public TComponent {
   void AcceptMouseClicks();
 
  private:
+  friend class TWinControl;
+  // Another control's widget, for the layer's own sources (platform/Internal.h).
+  friend QWidget* WidgetOf(const TControl* control);
+  // The parent's client area now has this size: an anchored control follows it.
+  void FollowParent(int parentWidth, int parentHeight);
+  void WidgetDestroyed() { widget_ = nullptr; }
+  void LinkParentCleared() { parent_ = nullptr; }
   QWidget* widget_;
   TWinControl* parent_ = nullptr;
   TAlign align_ = alNone;
@@ -147,25 +154,27 @@ class TWinControl : public TControl {
   // Moves the control to this place (from 0) in its parent's tab order.
   void SetTabOrder(int order);
 
-  // For the layer only: where children live, and re-doing the Align layout.
+ protected:
+  TWinControl(TComponent* owner, QWidget* widget);
+  // The widget where the children's widgets live.
   virtual QWidget* ClientWidget() const;
-  void AddChild(TControl* child);
-  void RemoveChild(TControl* child);
-  void Realign();
   // A child moved or changed size (a scroll box updates its range).
   virtual void ChildGeometryChanged() {}
-  // The client area may have changed size: the children follow it once per new size.
-  void ClientResized();
   void BoundsChanged() override { ClientResized(); }
   // The widgets that Tab visits in this control and below it, in order.
   void CollectTabStops(std::vector<QWidget*>& stops) const;
-
- protected:
-  TWinControl(TComponent* owner, QWidget* widget);
   // Places the children in the client area: anchored ones first, then the aligned ones.
   virtual void LayOutChildren(int clientWidth, int clientHeight);
 
  private:
+  friend class TControl;
+  friend class ResizeWatcher;
+  void AddChild(TControl* child);
+  void RemoveChild(TControl* child);
+  // Re-does the Align layout of the children.
+  void Realign();
+  // The client area may have changed size: the children follow it once per new size.
+  void ClientResized();
   std::vector<TControl*> children_;
   std::vector<TWinControl*> tabOrder_;
   int lastClientWidth_ = -1;

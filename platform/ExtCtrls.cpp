@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "platform/BitmapAccess.h"
 #include "platform/Graphics.h"
 #include "platform/QtBridge.h"
 
@@ -46,8 +47,8 @@ class ImageWidget : public QWidget {
     QPainter painter(this);
     const int w = bitmap->Width();
     if (stretch) {
-      QImage view(reinterpret_cast<const uchar*>(bitmap->Bits()), w, bitmap->Height(), w * 4,
-                  QImage::Format_RGB32);
+      QImage view(reinterpret_cast<const uchar*>(BitmapAccess::Bits(*bitmap)), w, bitmap->Height(),
+                  w * 4, QImage::Format_RGB32);
       painter.setRenderHint(QPainter::SmoothPixmapTransform);
       QSize size = view.size().scaled(this->size(), Qt::KeepAspectRatio);
       painter.drawImage(QRect(QPoint(0, 0), size), view);
@@ -58,17 +59,17 @@ class ImageWidget : public QWidget {
     // height. Rows owed their copy stay owed.
     const QRect area = event->rect() & QRect(0, 0, w, bitmap->Height());
     for (int y = area.top(); y <= area.bottom();) {
-      const int origin = bitmap->OriginOf(y);
+      const int origin = BitmapAccess::OriginOf(*bitmap, y);
       int end = y + 1;
       if (origin == y) {
-        while (end <= area.bottom() && bitmap->OriginOf(end) == end) ++end;
-        const QImage rows(reinterpret_cast<const uchar*>(bitmap->Row(y)), w, end - y, w * 4,
-                          QImage::Format_RGB32);
+        while (end <= area.bottom() && BitmapAccess::OriginOf(*bitmap, end) == end) ++end;
+        const QImage rows(reinterpret_cast<const uchar*>(BitmapAccess::Row(*bitmap, y)), w, end - y,
+                          w * 4, QImage::Format_RGB32);
         painter.drawImage(QPoint(area.left(), y), rows,
                           QRect(area.left(), 0, area.width(), end - y));
       } else {
-        while (end <= area.bottom() && bitmap->OriginOf(end) == origin) ++end;
-        const QImage row(reinterpret_cast<const uchar*>(bitmap->Row(y)), w, 1, w * 4,
+        while (end <= area.bottom() && BitmapAccess::OriginOf(*bitmap, end) == origin) ++end;
+        const QImage row(reinterpret_cast<const uchar*>(BitmapAccess::Row(*bitmap, y)), w, 1, w * 4,
                          QImage::Format_RGB32);
         painter.drawImage(QRect(area.left(), y, area.width(), end - y), row,
                           QRect(area.left(), 0, area.width(), 1));

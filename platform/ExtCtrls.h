@@ -56,10 +56,12 @@ class TImage : public TControl {
 class TScrollBox : public TWinControl {
  public:
   explicit TScrollBox(TComponent* owner);
-  QWidget* ClientWidget() const override;
   void SetColor(TColor color) override;
   // For the layer: the children's extent changed.
   void UpdateScrollRange();
+
+ protected:
+  QWidget* ClientWidget() const override;
   // Once the handler that moved, sized, hid or showed children returns: a picture hidden and
   // shown again while it is redrawn leaves the scroll bars as they were, unrepainted.
   void ChildGeometryChanged() override;

@@ -58,7 +58,7 @@ class FormWidget : public QWidget {
 
 QWidget* OwnerWindow(TComponent* owner) {
   for (TComponent* c = owner; c != nullptr; c = c->Owner()) {
-    if (auto* form = dynamic_cast<TCustomForm*>(c)) return form->Widget();
+    if (auto* form = dynamic_cast<TCustomForm*>(c)) return WidgetOf(form);
   }
   return nullptr;
 }
@@ -86,7 +86,7 @@ TCustomForm::~TCustomForm() {
   // The derived form is gone by now: no widget may call its handlers while they are taken down.
   for (int i = 0; i < ComponentCount(); ++i) {
     if (auto* control = dynamic_cast<TControl*>(Components(i))) {
-      if (control->Widget() != nullptr) control->Widget()->blockSignals(true);
+      if (WidgetOf(control) != nullptr) WidgetOf(control)->blockSignals(true);
     }
   }
   DestroyComponents();
@@ -138,7 +138,7 @@ void TCustomForm::PlaceOnScreen() {
   QRect area;
   if (position_ == poMainFormCenter && Application->MainForm() != nullptr &&
       Application->MainForm() != this) {
-    area = Application->MainForm()->Widget()->frameGeometry();
+    area = WidgetOf(Application->MainForm())->frameGeometry();
   } else if (position_ != poDesigned && QGuiApplication::primaryScreen() != nullptr) {
     area = QGuiApplication::primaryScreen()->availableGeometry();
   } else {

@@ -43,7 +43,6 @@ class TCustomForm : public TWinControl {
   void SetPosition(TPosition position) { position_ = position; }
   void SetBorderStyle(TFormBorderStyle style);
   void SetIcon(const UnicodeString& resourcePath);
-  QWidget* ClientWidget() const override;
 
   TCloseEvent OnClose;
   TNotifyEvent OnResize;
@@ -56,6 +55,9 @@ class TCustomForm : public TWinControl {
   bool FocusNextStop(bool forward);
   void SetDefaultButton(class TButton* button) { defaultButton_ = button; }
   class TButton* DefaultButton() const { return defaultButton_; }
+
+ protected:
+  QWidget* ClientWidget() const override;
 
  private:
   QWidget* client_;

@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/BitmapAccess.h"
 #include "platform/FileReplace.h"
 #include "platform/Heap.h"
 #include "platform/PngEncoder.h"
@@ -68,8 +69,8 @@ void SaveBytes(const UnicodeString& fileName, const char* data, std::size_t size
 }
 
 QImage ViewOf(const TBitmap& bitmap) {
-  return QImage(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
-                bitmap.Width() * 4, QImage::Format_RGB32);
+  return QImage(reinterpret_cast<const uchar*>(BitmapAccess::Bits(bitmap)), bitmap.Width(),
+                bitmap.Height(), bitmap.Width() * 4, QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -84,8 +85,8 @@ TRect TCanvas::ClipRect() const {
 void TCanvas::FillRect(const TRect& rect) {
   TRect r = Intersect(rect, ClipRect());
   if (r.Width() <= 0 || r.Height() <= 0) return;
-  bitmap_->DeferFill(r, ToPixel(brush_.Color));
-  bitmap_->Changed();
+  BitmapAccess::DeferFill(*bitmap_, r, ToPixel(brush_.Color));
+  BitmapAccess::Changed(*bitmap_);
 }
 
 void TCanvas::SelectClip(const TRect* rect) {
@@ -463,7 +464,7 @@ void TBitmap::SaveToFile(const UnicodeString& fileName) {
 TPngImage::TPngImage() = default;
 TPngImage::~TPngImage() = default;
 
-void TPngImage::Assign(const TBitmap* bitmap) { copy_.AssignPixels(*bitmap); }
+void TPngImage::Assign(const TBitmap* bitmap) { BitmapAccess::AssignPixels(copy_, *bitmap); }
 
 void TPngImage::SaveToFile(const UnicodeString& fileName) {
   // A picture never drawn has no PNG form: the save fails, as a write that cannot be made.
@@ -494,7 +495,7 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
 
 int SelectClipRgn(HDC dc, HRGN region) {
   if (dc == nullptr) return 0;
-  dc->SelectClip(region != nullptr ? &region->rect : nullptr);
+  BitmapAccess::SelectClip(*dc, region != nullptr ? &region->rect : nullptr);
   return 1;
 }
 
@@ -506,24 +507,27 @@ BOOL DeleteObject(HGDIOBJ object) {
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             DWORD rop) {
   if (dest == nullptr || source == nullptr || rop != SRCCOPY) return 0;
-  TBitmap* to = dest->Bitmap();
-  TBitmap* from = source->Bitmap();
+  TBitmap* to = BitmapAccess::BitmapOf(*dest);
+  TBitmap* from = BitmapAccess::BitmapOf(*source);
   // The part that lies inside the destination's clip and inside the source.
   TRect target = Intersect(TRect{x, y, x + width, y + height}, dest->ClipRect());
   TRect available{x - sourceX, y - sourceY, x - sourceX + from->Width(), y - sourceY + from->Height()};
   target = Intersect(target, available);
   if (target.Width() <= 0 || target.Height() <= 0) return 1;
-  if (to->CopyOverFill(target, *from, target.Left - x + sourceX, target.Top - y + sourceY)) {
-    to->Changed();
+  if (BitmapAccess::CopyOverFill(*to, target, *from, target.Left - x + sourceX,
+                                 target.Top - y + sourceY)) {
+    BitmapAccess::Changed(*to);
     return 1;
   }
-  if (from == to) from->Bits();  // the source complete before the destination is touched
-  std::uint32_t* toBits = to->BitsToOverwrite(target);
+  // The source complete before the destination is touched.
+  if (from == to) BitmapAccess::Bits(*from);
+  std::uint32_t* toBits = BitmapAccess::BitsToOverwrite(*to, target);
   for (int row = target.Top; row < target.Bottom; ++row) {
-    const std::uint32_t* src = from->Row(row - y + sourceY) + (target.Left - x + sourceX);
+    const std::uint32_t* src =
+        BitmapAccess::Row(*from, row - y + sourceY) + (target.Left - x + sourceX);
     std::uint32_t* dst = toBits + static_cast<std::size_t>(row) * to->Width() + target.Left;
     std::memcpy(dst, src, static_cast<std::size_t>(target.Width()) * 4);
   }
-  to->Changed();
+  BitmapAccess::Changed(*to);
   return 1;
 }

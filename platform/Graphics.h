@@ -6,6 +6,12 @@
 // - a canvas's ClipRect is the selected clip region's box, or the whole bitmap;
 // - saving writes the whole file or nothing: a failed save leaves no half-written file and
 //   raises an Exception whose message names the file.
+//
+// Differences from the VCL:
+// - a canvas paints only with its brush (FillRect) and the GDI calls of Windows.h; a bitmap has
+//   no ScanLine and its canvas no Pixels: only the layer reads and writes pixels, through
+//   platform/BitmapAccess.h;
+// - the OnChange event is set with SetOnChange.
 #pragma once
 
 #include <cstdint>
@@ -33,13 +39,9 @@ class TCanvas {
   // Fills the rectangle, within the clip region, with the brush's colour.
   void FillRect(const TRect& rect);
 
-  // For the layer.
-  TBitmap* Bitmap() const { return bitmap_; }
-  void SelectClip(const TRect* rect);
-  bool HasClip() const { return hasClip_; }
-  const TRect& Clip() const { return clip_; }
-
  private:
+  friend class BitmapAccess;
+  void SelectClip(const TRect* rect);
   TBitmap* bitmap_;
   TBrush brush_;
   bool hasClip_ = false;
@@ -73,10 +75,14 @@ class TBitmap : public TGraphic {
   // Writes a BMP file (24 bits per pixel).
   void SaveToFile(const UnicodeString& fileName) override;
 
-  // The pixel at (x, y) as a TColor; for tests and the layer.
-  TColor Pixel(int x, int y) const;
+  // OnChange: runs after each change of the pixels.
+  void SetOnChange(TNotifyEvent onChange) { onChange_ = std::move(onChange); }
 
-  // For the layer: 32-bit pixels 0xFFRRGGBB, row by row, Width() per row.
+ private:
+  // The layer reaches the pixels, the deferred fills and the rows' notes through BitmapAccess
+  // (platform/BitmapAccess.h), which says what each of these does.
+  friend class BitmapAccess;
+  TColor Pixel(int x, int y) const;
   std::uint32_t* Bits() {
     Settle();
     return bits_;
@@ -86,32 +92,17 @@ class TBitmap : public TGraphic {
     return bits_;
   }
   void Changed();
-  void SetOnChange(TNotifyEvent onChange) { onChange_ = std::move(onChange); }
-  // For the layer: a fill of the rectangle (inside the bitmap) that is done when the pixels are
-  // next read, so that a copy over it only fills what it leaves uncovered.
   void DeferFill(const TRect& rect, std::uint32_t pixel);
-  // For the layer: the pixels as they are about to be painted over the rectangle (inside the
-  // bitmap): a deferred fill is done outside it only.
   std::uint32_t* BitsToOverwrite(const TRect& rect);
-  // For the layer: row y's pixels for reading, without completing the other rows.
   const std::uint32_t* Row(int y) const;
-  // For the layer: the row whose pixels row y repeats (y itself when they are its own).
   int OriginOf(int y) const {
     Materialize();
     return rowOrigin_.empty() ? y : rowOrigin_[static_cast<std::size_t>(y)];
   }
-  // For the layer: takes the size and pixels of source; a row equal to the one above is noted
-  // rather than copied.
   void AssignPixels(const TBitmap& source);
-  // For the layer: the pixels with rows top to bottom - 1 complete, for painting a part; the
-  // other rows may still be owed their copy.
   const std::uint32_t* BitsForRows(int top, int bottom) const;
-  // For the layer: when this bitmap is wholly under a deferred fill, copies the source's pixels
-  // from (sourceX, sourceY) into target (inside both) and returns true; a row that repeats an
-  // earlier one is noted rather than copied. Otherwise does nothing and returns false.
   bool CopyOverFill(const TRect& target, const TBitmap& source, int sourceX, int sourceY);
 
- private:
   void Resize(int width, int height);
   // Deferred work is done when the pixels are read: a resize (which a fill of the whole
   // bitmap makes moot), a fill, and the copies of rows that repeat an earlier row (a symbol's

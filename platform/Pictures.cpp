@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "platform/BitmapAccess.h"
 #include "platform/Graphics.h"
 #include "platform/QtBridge.h"
 
@@ -13,13 +14,13 @@ bool LoadPictureFromFile(TImage& image, const UnicodeString& fileName, TColor ba
   TBitmap* bitmap = image.Picture()->Bitmap();
   bitmap->SetSize(loaded.width(), loaded.height());
   // Painted straight into the bitmap's pixels, whose layout is Qt's RGB32 (0xFFRRGGBB).
-  QImage pixels(reinterpret_cast<uchar*>(bitmap->Bits()), bitmap->Width(), bitmap->Height(),
-                bitmap->Width() * 4, QImage::Format_RGB32);
+  QImage pixels(reinterpret_cast<uchar*>(BitmapAccess::Bits(*bitmap)), bitmap->Width(),
+                bitmap->Height(), bitmap->Width() * 4, QImage::Format_RGB32);
   pixels.fill(ToQColor(background));
   {
     QPainter painter(&pixels);
     painter.drawImage(0, 0, loaded);
   }
-  bitmap->Changed();
+  BitmapAccess::Changed(*bitmap);
   return true;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/BitmapAccess.h"
 #include "platform/Graphics.h"
 
 namespace {
@@ -49,8 +50,8 @@ struct Layout {
 std::vector<std::uint32_t> PaletteOf(const TBitmap& bitmap) {
   std::vector<std::uint32_t> palette;
   for (int y = 0; y < bitmap.Height(); ++y) {
-    if (bitmap.OriginOf(y) != y) continue;
-    const std::uint32_t* src = bitmap.Row(y);
+    if (BitmapAccess::OriginOf(bitmap, y) != y) continue;
+    const std::uint32_t* src = BitmapAccess::Row(bitmap, y);
     for (int x = 0; x < bitmap.Width(); ++x) {
       // Most pixels are one of the first two colours.
       if (!palette.empty() &&
@@ -122,29 +123,30 @@ bool PackTwoColours(const std::uint32_t* src, int width, std::uint32_t light, st
 bool PackedAhead(const TBitmap& bitmap, Layout& layout, std::vector<std::uint8_t>& packed,
                  std::vector<std::size_t>& offsets) {
   const int w = bitmap.Width();
-  const std::uint32_t light = bitmap.Row(0)[0];
+  const std::uint32_t light = BitmapAccess::Row(bitmap, 0)[0];
   std::uint32_t dark = light;
   for (int y = 0; y < bitmap.Height() && dark == light; ++y) {
-    if (bitmap.OriginOf(y) != y) continue;
-    const std::uint32_t* src = bitmap.Row(y);
+    if (BitmapAccess::OriginOf(bitmap, y) != y) continue;
+    const std::uint32_t* src = BitmapAccess::Row(bitmap, y);
     const std::uint32_t* other =
         std::find_if(src, src + w, [&](std::uint32_t pixel) { return pixel != light; });
     if (other != src + w) dark = *other;
   }
   const std::size_t rowBytes = (static_cast<std::size_t>(w) + 7) / 8;
   std::size_t own = 0;
-  for (int y = 0; y < bitmap.Height(); ++y) own += bitmap.OriginOf(y) == y;
+  for (int y = 0; y < bitmap.Height(); ++y) own += BitmapAccess::OriginOf(bitmap, y) == y;
   packed.reserve(own * rowBytes);
   offsets.resize(static_cast<std::size_t>(bitmap.Height()));
   for (int y = 0; y < bitmap.Height(); ++y) {
-    const int origin = bitmap.OriginOf(y);
+    const int origin = BitmapAccess::OriginOf(bitmap, y);
     if (origin != y) {
       offsets[static_cast<std::size_t>(y)] = offsets[static_cast<std::size_t>(origin)];
       continue;
     }
     offsets[static_cast<std::size_t>(y)] = packed.size();
     packed.resize(packed.size() + rowBytes);
-    if (!PackTwoColours(bitmap.Row(y), w, light, dark, packed.data() + packed.size() - rowBytes)) {
+    if (!PackTwoColours(BitmapAccess::Row(bitmap, y), w, light, dark,
+                        packed.data() + packed.size() - rowBytes)) {
       packed.clear();
       offsets.clear();
       return false;
@@ -185,7 +187,9 @@ bool Write(const TBitmap& bitmap, const Layout& layout, png_color* colours,
       continue;
     }
     // A row that repeats the one above is the packed row already in line.
-    if (bitmap.OriginOf(y) == y) PackRow(layout, bitmap.Row(y), bitmap.Width(), line);
+    if (BitmapAccess::OriginOf(bitmap, y) == y) {
+      PackRow(layout, BitmapAccess::Row(bitmap, y), bitmap.Width(), line);
+    }
     png_write_row(png, line);
   }
   png_write_end(png, info);

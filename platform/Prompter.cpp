@@ -42,9 +42,9 @@ struct ModalRun {
 std::vector<ModalRun> modalRuns;
 
 QWidget* BoxParent(HWND owner) {
-  if (owner != nullptr && owner->Widget() != nullptr) return owner->Widget()->window();
-  if (!modalRuns.empty()) return modalRuns.back().form->Widget();
-  if (Application->MainForm() != nullptr) return Application->MainForm()->Widget();
+  if (owner != nullptr && WidgetOf(owner) != nullptr) return WidgetOf(owner)->window();
+  if (!modalRuns.empty()) return WidgetOf(modalRuns.back().form);
+  if (Application->MainForm() != nullptr) return WidgetOf(Application->MainForm());
   return nullptr;
 }
 
@@ -116,7 +116,7 @@ class QtPrompter : public TPrompter {
   }
 
   TModalResult RunModal(TCustomForm& form) override {
-    QWidget* window = form.Widget();
+    QWidget* window = WidgetOf(&form);
     window->setWindowModality(Qt::ApplicationModal);
     form.Show();
     QEventLoop loop;

@@ -220,7 +220,7 @@ void TLabel::SetFocusControl(TWinControl* control) {
   focusControl_ = control;
   if (control != nullptr) {
     control->SetAccessibleName(Text());
-    if (auto* label = static_cast<QLabel*>(Widget())) label->setBuddy(control->Widget());
+    if (auto* label = static_cast<QLabel*>(Widget())) label->setBuddy(WidgetOf(control));
   }
 }
 

@@ -121,8 +121,8 @@ class TComboBox : public TWinControl {
 class TGroupBox : public TWinControl {
  public:
   explicit TGroupBox(TComponent* owner);
-  QWidget* ClientWidget() const override;
 
  protected:
+  QWidget* ClientWidget() const override;
   void ApplyText() override;
 };

@@ -15,6 +15,7 @@
 #include "datasets/CargaDatosSQLite.h"
 #include "datasets/SQLiteDB.h"
 #include "mainwindow/UPpal.h"
+#include "platform/Internal.h"
 #include "symbol/TextConv.h"
 #include "tests/datasets/DatabaseFixture.h"
 
@@ -104,7 +105,7 @@ TEST_F(StoredNames, EliminarDeletesExactlyTheChosenRow) {
       EXPECT_EQ(dialog.StringGrid1->Cells(0, row), shown[chosen]);
       // Chosen as assistive technology chooses it: a selection, the current cell left behind.
       QAccessibleInterface* table =
-          QAccessible::queryAccessibleInterface(dialog.StringGrid1->Widget());
+          QAccessible::queryAccessibleInterface(WidgetOf(dialog.StringGrid1));
       ASSERT_TRUE(table != nullptr && table->tableInterface() != nullptr);
       const bool selected = table->tableInterface()->selectRow(row - 1);
       // Without a screen reader the interface outlives its widget: dropped before the dialog.

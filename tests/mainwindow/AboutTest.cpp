@@ -15,6 +15,7 @@
 #include "mainwindow/ABOUT.h"
 #include "mainwindow/FileVersionInfo.h"
 #include "mainwindow/UPpal.h"
+#include "platform/BitmapAccess.h"
 #include "tests/support/ScriptedPrompter.h"
 
 namespace fs = std::filesystem;
@@ -198,8 +199,8 @@ TEST_F(AboutTest, TheBoxShowsItsTexts) {
   // The program's icon: its transparent corner shows the panel, its finder patterns are navy.
   const TBitmap* icon = FindByName<TImage>(box, "ProgramIcon")->Picture()->Bitmap();
   ASSERT_EQ(icon->Width(), 256);
-  EXPECT_EQ(icon->Pixel(0, 0), box.Panel1->Color());
-  EXPECT_EQ(icon->Pixel(69, 69), clNavy);
+  EXPECT_EQ(BitmapAccess::Pixel(*icon, 0, 0), box.Panel1->Color());
+  EXPECT_EQ(BitmapAccess::Pixel(*icon, 69, 69), clNavy);
 }
 
 TEST_F(AboutTest, TheLinkOpensTheProductPage) {

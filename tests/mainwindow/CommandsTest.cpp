@@ -11,6 +11,8 @@
 #include <optional>
 
 #include "mainwindow/WebLinks.h"
+#include "platform/BitmapAccess.h"
+#include "platform/Internal.h"
 #include "tests/mainwindow/WindowCommandsFixture.h"
 
 namespace window_commands {
@@ -58,8 +60,8 @@ TEST_F(Commands, ChosenColourGoesToItsSwatchArrayAndPictureAtOnce) {
   EXPECT_EQ(Rgba(form->ColorSimboloRGBA), (std::array<int, 4>{255, 0, 0, 255}));
   EXPECT_EQ(form->Panel2->Color(), kRed);
   const TBitmap* shown = form->Image1->Picture()->Bitmap();
-  EXPECT_EQ(shown->Pixel(m, m), kRed);
-  EXPECT_EQ(shown->Pixel(0, 0), clWhite);
+  EXPECT_EQ(BitmapAccess::Pixel(*shown, m, m), kRed);
+  EXPECT_EQ(BitmapAccess::Pixel(*shown, 0, 0), clWhite);
 
   prompter.QueueColor(kBlue);
   form->Panel1->Click();
@@ -71,14 +73,14 @@ TEST_F(Commands, ChosenColourGoesToItsSwatchArrayAndPictureAtOnce) {
   int red = 0, blue = 0;
   for (int y = 0; y < shown->Height(); ++y) {
     for (int x = 0; x < shown->Width(); ++x) {
-      TColor c = shown->Pixel(x, y);
+      TColor c = BitmapAccess::Pixel(*shown, x, y);
       red += c == kRed;
       blue += c == kBlue;
     }
   }
   EXPECT_EQ(red + blue, 174 * 174);
   EXPECT_GT(red, 0);
-  EXPECT_EQ(shown->Pixel(173, 173), kBlue);  // the bottom-right quiet zone too
+  EXPECT_EQ(BitmapAccess::Pixel(*shown, 173, 173), kBlue);  // the bottom-right quiet zone too
   EXPECT_TRUE(form->ImageChanged);
   EXPECT_TRUE(prompter.boxes.empty());
 }
@@ -236,7 +238,7 @@ TEST_F(Commands, SalirClosesTheWindowThroughTheCloseQuestion) {
   form->Salir1->Click();
   EXPECT_EQ(prompter.boxes, BoxList{WindowBox(u"¿Desea guardar los cambios de la imagen?",
                                               u"Pixmarko", MB_YESNO | MB_ICONQUESTION)});
-  EXPECT_FALSE(form->Widget()->isVisible());
+  EXPECT_FALSE(WidgetOf(form)->isVisible());
 }
 
 // ---- resizing ----

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "mainwindow/UPpal.h"
+#include "platform/Internal.h"
 #include "tests/support/ScriptedPrompter.h"
 
 namespace {
@@ -86,24 +87,24 @@ TEST(MainWindow, CardFieldsKeepTheirDesignedPlaceOnThePageShownLater) {
 QWidget* PressTab(TForm_QR& form, bool forward = true) {
   QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
                 forward ? Qt::NoModifier : Qt::ShiftModifier, forward ? QStringLiteral("\t") : QString());
-  QApplication::sendEvent(form.Widget()->focusWidget(), &tab);
-  return form.Widget()->focusWidget();
+  QApplication::sendEvent(WidgetOf(&form)->focusWidget(), &tab);
+  return WidgetOf(&form)->focusWidget();
 }
 
 TEST(MainWindow, TabWalksEachPageThenGoesToGenerar) {
   TForm_QR form(Application);
   ShowAndSettle(form);
   form.Memo1->SetFocus();
-  EXPECT_EQ(PressTab(form), form.Button1->Widget());  // no tab typed, no stop on the picture
+  EXPECT_EQ(PressTab(form), WidgetOf(form.Button1));  // no tab typed, no stop on the picture
   EXPECT_EQ(form.Memo1->Text(), u"");
 
   form.PageControl2->UserSelectsPage(1);
   Application->ProcessMessages();
   form.PageControl2->SetFocus();
-  EXPECT_EQ(PressTab(form), form.Edit3->Widget());
+  EXPECT_EQ(PressTab(form), WidgetOf(form.Edit3));
   form.Edit13->SetFocus();
-  EXPECT_EQ(PressTab(form), form.Button1->Widget());
-  EXPECT_EQ(PressTab(form, false), form.Edit13->Widget());
+  EXPECT_EQ(PressTab(form), WidgetOf(form.Button1));
+  EXPECT_EQ(PressTab(form, false), WidgetOf(form.Edit13));
   form.Close();
 }
 

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "platform/Internal.h"
 #include "tests/mainwindow/WindowCommandsFixture.h"
 
 namespace window_commands {
@@ -310,7 +311,7 @@ TEST_F(PictureSave, TheCloseQuestionNeverKeepsTheWindowOpen) {
 
     EXPECT_TRUE(closeRan);
     EXPECT_EQ(actionAfter, caHide);
-    EXPECT_FALSE(form->Widget()->isVisible());
+    EXPECT_FALSE(WidgetOf(form)->isVisible());
     if (row.answer) {
       EXPECT_EQ(TakeBoxes(), BoxList{WindowBox(u"¿Desea guardar los cambios de la imagen?",
                                                u"Pixmarko", MB_YESNO | MB_ICONQUESTION)});

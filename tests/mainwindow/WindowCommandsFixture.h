@@ -13,6 +13,7 @@
 #include <string>
 
 #include "mainwindow/UPpal.h"
+#include "platform/BitmapAccess.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedPrompter.h"
 
@@ -59,7 +60,7 @@ inline QImage Shown(TForm_QR* form) {
   QImage image(bitmap->Width(), bitmap->Height(), QImage::Format_RGB32);
   for (int y = 0; y < bitmap->Height(); ++y) {
     for (int x = 0; x < bitmap->Width(); ++x) {
-      TColor c = bitmap->Pixel(x, y);
+      TColor c = BitmapAccess::Pixel(*bitmap, x, y);
       image.setPixel(x, y, qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
     }
   }

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/BitmapAccess.h"
 #include "platform/Vcl.h"
 
 namespace {
@@ -140,7 +141,7 @@ TEST(BitmapDeferred, EveryReadSeesThePlainDrawing) {
         case 4: {  // a read of some rows, as a paint of part of the picture makes
           const int top = static_cast<int>(random() % (shown.height + 1));
           const int bottom = top + static_cast<int>(random() % 6);
-          const std::uint32_t* bits = picture.BitsForRows(top, bottom);
+          const std::uint32_t* bits = BitmapAccess::BitsForRows(picture, top, bottom);
           for (int row = top; row < std::min(bottom, shown.height); ++row) {
             for (int col = 0; col < shown.width; ++col) {
               ASSERT_EQ(bits[static_cast<std::size_t>(row) * shown.width + col], shown.At(col, row))
@@ -153,10 +154,12 @@ TEST(BitmapDeferred, EveryReadSeesThePlainDrawing) {
       if (random() % 4 == 0) {  // now and then one pixel, which completes everything owed
         const int px = static_cast<int>(random() % shown.width);
         const int py = static_cast<int>(random() % shown.height);
-        ASSERT_EQ(PixelOf(picture.Pixel(px, py)), shown.At(px, py)) << "round " << round;
+        ASSERT_EQ(PixelOf(BitmapAccess::Pixel(picture, px, py)), shown.At(px, py))
+            << "round " << round;
       }
     }
-    const std::vector<std::uint32_t> all(picture.Bits(), picture.Bits() + shown.pixels.size());
+    const std::vector<std::uint32_t> all(BitmapAccess::Bits(picture),
+                                         BitmapAccess::Bits(picture) + shown.pixels.size());
     ASSERT_EQ(all, shown.pixels) << "round " << round;
   }
 }

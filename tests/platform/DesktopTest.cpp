@@ -30,6 +30,7 @@
 #include "datasets/GuardaDatosSQLite.h"
 #include "mainwindow/ABOUT.h"
 #include "mainwindow/UPpal.h"
+#include "platform/Internal.h"
 #include "platform/Prompter.h"
 #include "tests/datasets/BrowseFixture.h"
 
@@ -57,13 +58,13 @@ class CaptionCheck {
   explicit CaptionCheck(TCustomForm& form) : form_(form) {}
 
   std::vector<std::string> Faults() {
-    QWidget* window = form_.Widget();
+    QWidget* window = WidgetOf(&form_);
     window->show();
     QApplication::processEvents();
     for (int i = 0; i < form_.ComponentCount(); ++i) {
       auto* control = dynamic_cast<TControl*>(form_.Components(i));
       // Pages not shown count too: a person may show them. A form it owns is checked on its own.
-      if (control != nullptr && control->Widget() != nullptr && control->Visible() &&
+      if (control != nullptr && WidgetOf(control) != nullptr && control->Visible() &&
           dynamic_cast<TCustomForm*>(control) == nullptr) {
         Check(*control);
       }
@@ -93,7 +94,7 @@ class CaptionCheck {
   }
 
   void FitsWidth(const TControl& control, const QString& text, int width, int room) {
-    int needed = QFontMetrics(control.Widget()->font()).horizontalAdvance(text);
+    int needed = QFontMetrics(WidgetOf(&control)->font()).horizontalAdvance(text);
     if (needed > room) {
       Fault(control, "\"" + Utf8(text) + "\" needs " + std::to_string(needed) + " px, has " +
                          std::to_string(room) + " of " + std::to_string(width));
@@ -101,7 +102,7 @@ class CaptionCheck {
   }
 
   void Check(const TControl& control) {
-    QWidget* widget = control.Widget();
+    QWidget* widget = WidgetOf(&control);
     CheckFace(widget->font());
     QFontMetrics metrics(widget->font());
     if (auto* label = qobject_cast<QLabel*>(widget)) {
@@ -163,7 +164,7 @@ class CaptionCheck {
                                           QSize(metrics.horizontalAdvance(text), metrics.height()),
                                           box);
       for (int i = 0; i < panel->ControlCount(); ++i) {
-        QWidget* child = panel->Controls(i)->Widget();
+        QWidget* child = WidgetOf(panel->Controls(i));
         if (child != nullptr && panel->Controls(i)->Visible() &&
             child->geometry().intersects(caption)) {
           Fault(control, "its caption lies under " + panel->Controls(i)->Name());
@@ -178,11 +179,10 @@ class CaptionCheck {
     if (parent == nullptr) return;
     for (int i = 0; i < parent->ControlCount(); ++i) {
       TControl* sibling = parent->Controls(i);
-      if (sibling == &control || sibling->Widget() == nullptr ||
-          !sibling->Visible()) {
+      if (sibling == &control || WidgetOf(sibling) == nullptr || !sibling->Visible()) {
         continue;
       }
-      if (sibling->Widget()->geometry().intersects(area)) {
+      if (WidgetOf(sibling)->geometry().intersects(area)) {
         Fault(control, "runs under " + sibling->Name());
       }
     }
@@ -222,7 +222,7 @@ TEST_F(Desktop, EveryCaptionOfEveryFormFitsItsControlInTheFaceDrawn) {
 TEST(DesktopStatusBar, ReadsAsAStatusBarWithItsLine) {
   TForm_QR form(Application);
   form.StatusBar1->SetSimpleText(u"\tImagen: 174x174 px - 96 PPP");
-  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(form.StatusBar1->Widget());
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(WidgetOf(form.StatusBar1));
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->role(), QAccessible::StatusBar);
   EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Imagen: 174x174 px - 96 PPP"));
@@ -232,7 +232,7 @@ TEST(DesktopIcon, EveryFormAndMessageBoxCarriesTheProgramIcon) {
   TForm_QR main(Application);
   TAboutBox about(&main);
   for (TCustomForm* form : std::initializer_list<TCustomForm*>{&main, &about}) {
-    EXPECT_FALSE(form->Widget()->windowIcon().isNull()) << form->Name();
+    EXPECT_FALSE(WidgetOf(form)->windowIcon().isNull()) << form->Name();
   }
   // A real message box with no owner (no scripted answerer) takes the application's icon: look
   // at it once it is up, then answer it.

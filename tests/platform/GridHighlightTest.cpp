@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QTableView>
 
+#include "platform/Internal.h"
 #include "platform/Vcl.h"
 
 namespace {
@@ -28,7 +29,7 @@ class GridHighlight : public testing::Test {
     QApplication::processEvents();
   }
 
-  QTableView* Table() const { return static_cast<QTableView*>(grid->Widget()); }
+  QTableView* Table() const { return static_cast<QTableView*>(WidgetOf(grid)); }
 
   // The grid rows the view shows highlighted.
   std::vector<int> Highlighted() const {

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QWidget>
 
+#include "platform/Internal.h"
 #include "platform/Vcl.h"
 #include "tests/support/ScriptedPrompter.h"
 
@@ -39,15 +40,15 @@ void Key(QWidget* target, int key, const QString& text = {}) {
 
 // Types a text key by key into the widget that has the focus in the form's window.
 void Type(TForm& form, const QString& text) {
-  for (QChar c : text) Key(form.Widget()->focusWidget(), 0, QString(c));
+  for (QChar c : text) Key(WidgetOf(&form)->focusWidget(), 0, QString(c));
 }
 
 // The controls that Tab visits from the focused one, by name, until it comes back.
 std::vector<std::string> TabWalk(TForm& form, int steps) {
   std::vector<std::string> names;
   for (int i = 0; i < steps; ++i) {
-    Key(form.Widget()->focusWidget(), Qt::Key_Tab);
-    QWidget* focused = form.Widget()->focusWidget();
+    Key(WidgetOf(&form)->focusWidget(), Qt::Key_Tab);
+    QWidget* focused = WidgetOf(&form)->focusWidget();
     names.push_back(focused != nullptr ? focused->objectName().toStdString() : "");
   }
   return names;
@@ -87,9 +88,9 @@ TEST(Input, KeysTypedIntoTheMemoKeepEveryCharacterAndTabMovesOn) {
   memo->SetFocus();
   Type(form, QString::fromUtf16(u"a\u2029b\u00A0c\uFDD0d"));
   EXPECT_EQ(memo->Text(), u"a\u2029b\u00A0c\uFDD0d");
-  Key(memo->Widget(), Qt::Key_Tab, QStringLiteral("\t"));
+  Key(WidgetOf(memo), Qt::Key_Tab, QStringLiteral("\t"));
   EXPECT_EQ(memo->Text(), u"a\u2029b\u00A0c\uFDD0d");
-  EXPECT_EQ(form.Widget()->focusWidget()->objectName(), QStringLiteral("next"));
+  EXPECT_EQ(WidgetOf(&form)->focusWidget()->objectName(), QStringLiteral("next"));
   form.Close();
 }
 
@@ -117,7 +118,7 @@ TEST(Input, GridRowsAndHeaderAreTheDefaultRowHeightHigh) {
   grid->SetDefaultRowHeight(24);
   form.Show();
   Settle();
-  auto* table = static_cast<QTableView*>(grid->Widget());
+  auto* table = static_cast<QTableView*>(WidgetOf(grid));
   EXPECT_EQ(table->horizontalHeader()->height(), 24);
   EXPECT_EQ(table->rowHeight(0), 24);
   EXPECT_EQ(table->rowHeight(3), 24);
@@ -134,7 +135,7 @@ TEST(Input, ADoubleClickAnywhereOnTheGridIsItsDoubleClick) {
   grid->OnDblClick = [&](TObject*) { ++clicks; };
   form.Show();
   Settle();
-  auto* table = static_cast<QTableView*>(grid->Widget());
+  auto* table = static_cast<QTableView*>(WidgetOf(grid));
   auto doubleClick = [](QWidget* target, QPoint at) {
     QMouseEvent event(QEvent::MouseButtonDblClick, at, target->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);

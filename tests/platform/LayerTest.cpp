@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/BitmapAccess.h"
 #include "platform/Vcl.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedPrompter.h"
@@ -204,9 +205,9 @@ TEST(Layer, BitmapLoadFillAndCopyStayInsideTheBitmaps) {
   TBitmap symbol;
   symbol.LoadFromStream(&stream);
   ASSERT_EQ(symbol.Width(), 2);
-  EXPECT_EQ(symbol.Pixel(0, 0), 0x0000FF);
-  EXPECT_EQ(symbol.Pixel(1, 0), 0x00FF00);
-  EXPECT_EQ(symbol.Pixel(0, 1), 0xFF0000);
+  EXPECT_EQ(BitmapAccess::Pixel(symbol, 0, 0), 0x0000FF);
+  EXPECT_EQ(BitmapAccess::Pixel(symbol, 1, 0), 0x00FF00);
+  EXPECT_EQ(BitmapAccess::Pixel(symbol, 0, 1), 0xFF0000);
 
   TBitmap picture;
   picture.SetWidth(6);
@@ -218,10 +219,10 @@ TEST(Layer, BitmapLoadFillAndCopyStayInsideTheBitmaps) {
   SelectClipRgn(picture.Canvas()->Handle(), nullptr);
   DeleteObject(region);
   BitBlt(picture.Canvas()->Handle(), 2, 2, 6, 6, symbol.Canvas()->Handle(), 0, 0, SRCCOPY);
-  EXPECT_EQ(picture.Pixel(2, 2), 0x0000FF);
-  EXPECT_EQ(picture.Pixel(3, 3), 0xFFFFFF);
-  EXPECT_EQ(picture.Pixel(4, 4), 0x123456);
-  EXPECT_EQ(picture.Pixel(5, 0), 0x123456);
+  EXPECT_EQ(BitmapAccess::Pixel(picture, 2, 2), 0x0000FF);
+  EXPECT_EQ(BitmapAccess::Pixel(picture, 3, 3), 0xFFFFFF);
+  EXPECT_EQ(BitmapAccess::Pixel(picture, 4, 4), 0x123456);
+  EXPECT_EQ(BitmapAccess::Pixel(picture, 5, 0), 0x123456);
   EXPECT_THROW(picture.SetWidth(-1), EOutOfResources);
   EXPECT_THROW(picture.SetSize(30000, 30000), EOutOfResources);
 }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "platform/Internal.h"
 #include "platform/Vcl.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST(Layout, LabelsFitTheirCaptionOrWrapInsideTheirBounds) {
   EXPECT_EQ(fixed->Left(), 32);
   EXPECT_EQ(fixed->Width(), 286);
   EXPECT_EQ(fixed->Height(), 39);
-  auto* shown = static_cast<QLabel*>(fixed->Widget());
+  auto* shown = static_cast<QLabel*>(WidgetOf(fixed));
   EXPECT_TRUE(shown->wordWrap());
   // Two lines, and they fit in the box.
   EXPECT_GT(shown->heightForWidth(286), shown->fontMetrics().height());
@@ -78,10 +79,10 @@ TEST(Layout, LabelsFitTheirCaptionOrWrapInsideTheirBounds) {
 
   TLabel* wrapped = make(true, true);  // keeps its width, takes the height of its lines
   EXPECT_EQ(wrapped->Width(), 286);
-  EXPECT_EQ(wrapped->Height(), static_cast<QLabel*>(wrapped->Widget())->heightForWidth(286));
+  EXPECT_EQ(wrapped->Height(), static_cast<QLabel*>(WidgetOf(wrapped))->heightForWidth(286));
 
   TLabel* fitted = make(true, false);  // as wide as its caption
-  EXPECT_EQ(fitted->Width(), static_cast<QLabel*>(fitted->Widget())->sizeHint().width());
+  EXPECT_EQ(fitted->Width(), static_cast<QLabel*>(WidgetOf(fitted))->sizeHint().width());
   EXPECT_GT(fitted->Width(), 286);
 }
 
@@ -96,7 +97,7 @@ TEST(Layout, DialogAndToolWindowBordersCannotBeResized) {
     form.SetClientSize(385, 254);
     form.Show();
     Settle();
-    QWidget* window = form.Widget();
+    QWidget* window = WidgetOf(&form);
     EXPECT_EQ(window->minimumSize() != window->maximumSize(), c.resizable) << c.style;
     EXPECT_EQ(window->size(), QSize(385, 254)) << c.style;
     form.Close();

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/BitmapAccess.h"
 #include "platform/PngEncoder.h"
 #include "platform/Vcl.h"
 #include "tests/support/ScratchFolder.h"
@@ -33,7 +34,7 @@ std::string Contents(const std::filesystem::path& path) {
 
 // Rows of colours from a small table, each row repeated a few times, as a symbol's are.
 void Paint(TBitmap& bitmap, int colours) {
-  std::uint32_t* bits = bitmap.Bits();
+  std::uint32_t* bits = BitmapAccess::Bits(bitmap);
   for (int y = 0; y < bitmap.Height(); ++y) {
     for (int x = 0; x < bitmap.Width(); ++x) {
       const unsigned k = static_cast<unsigned>((x * 7 + (y / 3) * 13) % colours);
@@ -61,7 +62,8 @@ TEST(PngImage, TheFileHoldsThePixelsForAnyNumberOfColours) {
     ASSERT_EQ(back.size(), QSize(row.width, row.height));
     for (int y = 0; y < row.height; ++y) {
       for (int x = 0; x < row.width; ++x) {
-        ASSERT_EQ(back.pixel(x, y), bitmap.Bits()[static_cast<std::size_t>(y) * row.width + x])
+        ASSERT_EQ(back.pixel(x, y),
+                  BitmapAccess::Bits(bitmap)[static_cast<std::size_t>(y) * row.width + x])
             << "at " << x << "," << y;
       }
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/BitmapAccess.h"
 #include "symbol/Generator.h"
 #include "symbol/TextConv.h"
 #include "tests/support/ScratchFolder.h"
@@ -36,9 +37,10 @@ struct Picture {
 Picture Snapshot(const TForm_QR* form) {
   const TBitmap* bitmap = form->Image1->Picture()->Bitmap();
   Picture picture{bitmap->Width(), bitmap->Height(), {}};
-  if (bitmap->Bits() != nullptr) {
-    picture.bits.assign(bitmap->Bits(),
-                        bitmap->Bits() + static_cast<std::size_t>(picture.width) * picture.height);
+  if (BitmapAccess::Bits(*bitmap) != nullptr) {
+    picture.bits.assign(
+        BitmapAccess::Bits(*bitmap),
+        BitmapAccess::Bits(*bitmap) + static_cast<std::size_t>(picture.width) * picture.height);
   }
   return picture;
 }
@@ -130,7 +132,7 @@ TEST_F(GeneratorTest, HelloWithTheDefaults) {
         const bool dark = form->Symbol->data[(y - 24) / 6 * w + (x - 24) / 6] & 1;
         expected = dark ? clBlack : clWhite;
       }
-      ASSERT_EQ(picture->Pixel(x, y), expected) << "pixel " << x << "," << y;
+      ASSERT_EQ(BitmapAccess::Pixel(*picture, x, y), expected) << "pixel " << x << "," << y;
     }
   }
 
@@ -150,9 +152,9 @@ TEST_F(GeneratorTest, MarginZeroShowsTheBareSymbol) {
   EXPECT_EQ(picture->Width(), 126);
   EXPECT_EQ(picture->Height(), 126);
   // The finder pattern's dark corner lands on the picture's corner.
-  EXPECT_EQ(picture->Pixel(0, 0), clBlack);
-  EXPECT_EQ(picture->Pixel(125, 0), clBlack);
-  EXPECT_EQ(picture->Pixel(0, 125), clBlack);
+  EXPECT_EQ(BitmapAccess::Pixel(*picture, 0, 0), clBlack);
+  EXPECT_EQ(BitmapAccess::Pixel(*picture, 125, 0), clBlack);
+  EXPECT_EQ(BitmapAccess::Pixel(*picture, 0, 125), clBlack);
   EXPECT_EQ(form->StatusBar1->SimpleText(), u"\tImagen: 126x126 px - 96 PPP");
 }
 

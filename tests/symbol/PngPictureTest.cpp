@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/BitmapAccess.h"
 #include "tests/symbol/SymbolTestSupport.h"
 #include "symbol/Generator.h"
 #include "tests/support/ScratchFolder.h"
@@ -29,7 +30,7 @@ std::string TextFilling(int version) {
 
 // The index of the first pixel where the file and the picture differ, or -1.
 long long FirstDifference(const QImage& file, const TBitmap& picture) {
-  const std::uint32_t* bits = picture.Bits();
+  const std::uint32_t* bits = BitmapAccess::Bits(picture);
   const QList<QRgb> table = file.colorTable();
   for (int y = 0; y < file.height(); ++y) {
     const uchar* line = file.constScanLine(y);

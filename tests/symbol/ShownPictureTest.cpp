@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/BitmapAccess.h"
+#include "platform/Internal.h"
 #include "symbol/Generator.h"
 #include "tests/symbol/SymbolTestSupport.h"
 
@@ -20,7 +22,7 @@ std::string FirstDifference(const QImage& painted, const TBitmap& picture, int l
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
       const std::uint32_t expected =
-          picture.Row(top + y)[left + x];  // Row reads without completing other rows
+          BitmapAccess::Row(picture, top + y)[left + x];  // Row reads without completing other rows
       if ((image.pixel(x, y) | 0xFF000000u) != expected) {
         return std::to_string(left + x) + "," + std::to_string(top + y);
       }
@@ -39,14 +41,14 @@ TEST_F(ShownPictureTest, ThePaintedPictureIsThePicture) {
   form->Panel1->SetColor(0x00FF00);  // the quiet zone in its own colour
   GenerateSymbol(form);
   ASSERT_NE(form->Symbol, nullptr);
-  QWidget* widget = form->Image1->Widget();
+  QWidget* widget = WidgetOf(form->Image1);
   const TBitmap* picture = form->Image1->Picture()->Bitmap();
   // A part that starts inside a module and inside the quiet zone, then the whole picture, then
   // the whole again once every row is complete.
   const QRect part(7, 12, 40, 23);
   EXPECT_EQ(FirstDifference(widget->grab(part).toImage(), *picture, part.left(), part.top()), "");
   EXPECT_EQ(FirstDifference(widget->grab().toImage(), *picture, 0, 0), "");
-  picture->Bits();
+  BitmapAccess::Bits(*picture);
   EXPECT_EQ(FirstDifference(widget->grab().toImage(), *picture, 0, 0), "");
 }
 
