@@ -76,12 +76,9 @@ std::optional<int> ExpectedInt(const std::optional<std::string>& text, int fallb
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TFLeerSQLite* dialog = Dialog();
   FuzzInput in(data, size);
-  // A fresh listing now and then, so that the grid does not grow without end.
-  if (dialog->FNextRow > 40) {
-    dialog->Registros.clear();
-    dialog->FNextRow = 1;
-    dialog->StringGrid1->SetRowCount(5);
-  }
+  // A fresh listing now and then, so that the grid does not grow without end: the dialog's own
+  // listing of its empty database, which starts the grid afresh as it does for the user.
+  if (dialog->FNextRow > 40) dialog->LoadAll();
   const int columns = static_cast<int>(in.Range(0, 12));
   std::vector<std::optional<std::string>> texts;
   for (int i = 0; i < columns; ++i) texts.push_back(ColumnText(in));
