@@ -41,6 +41,7 @@
 #include "symbol/Generator.h"
 #include "symbol/TextConv.h"
 #include "symbol/WriteBMP.h"
+#include "symbol/SvgLines.h"
 #include "symbol/Writesvg.h"
 
 namespace fs = std::filesystem;
@@ -126,62 +127,11 @@ BENCHMARK_CAPTURE(BM_WriteBMP, accented1200_encoder, bench::Accented1200(), Agai
 
 // ---- SVG ----
 
-template <typename Number>
-void Append(std::string& out, Number value) {
-  char text[24];
-  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-std::string FillText(const int rgba[4]) {
-  char text[64];
-  std::snprintf(text, sizeof text, "fill=\"#%02x%02x%02x\" />\n", rgba[0] & 0xFF, rgba[1] & 0xFF,
-                rgba[2] & 0xFF);
-  return text;
-}
-
-// The plain run writer: the SVG file line by line, numbers by std::to_chars, for the fully
-// opaque colours of the benchmark's window; put in place by the layer's one road for the
-// user's files, as the program's are, so that the two differ in the writing alone.
-void PlainSvg(const TForm_QR& form, const QRcode& symbol, const std::string& path) {
-  const int w = symbol.width;
-  const int n = w + 2 * form.Margen;
-  const float scale = static_cast<float>(form.Dpi * 39.37007874015748 / 100.0);
-  char size[32];
-  std::snprintf(size, sizeof size, "%0.2f", n * form.ModuleSize / static_cast<double>(scale));
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-  svg += "<!-- QR Code - Klemvarto (" + WideToUtf8(kMakerWebAddress) + ") - Creado con qrencode " +
-         QRcode_APIVersionString() + " (" + kEncoderHomePage + ") -->\n";
-  svg += std::string("<svg width=\"") + size + "cm\" height=\"" + size + "cm\" viewBox=\"0 0 ";
-  Append(svg, n);
-  svg += ' ';
-  Append(svg, n);
-  svg += "\" preserveAspectRatio=\"none\" version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\">\n";
-  svg += "\t<g id=\"QRcode\">\n\t\t<rect x=\"0\" y=\"0\" width=\"";
-  Append(svg, n);
-  svg += "\" height=\"";
-  Append(svg, n);
-  svg += "\" " + FillText(form.ColorFondoRGBA) + "\t\t<g id=\"Pattern\">\n";
-  const std::string runEnd = "\" height=\"1\" " + FillText(form.ColorSimboloRGBA);
-  for (int y = 0; y < w; ++y) {
-    const unsigned char* row = symbol.data + static_cast<std::size_t>(y) * w;
-    for (int x = 0; x < w;) {
-      if ((row[x] & 1) == 0) {
-        ++x;
-        continue;
-      }
-      int end = x;
-      while (end < w && (row[end] & 1) != 0) ++end;
-      svg += "\t\t\t<rect x=\"";
-      Append(svg, form.Margen + x);
-      svg += "\" y=\"";
-      Append(svg, form.Margen + y);
-      svg += "\" width=\"";
-      Append(svg, end - x);
-      svg += runEnd;
-      x = end;
-    }
-  }
-  svg += "\t\t</g>\n\t</g>\n</svg>\n";
+// The plain run writer: the program's own plain reference (symbol/SvgLines.h), one append after
+// another with numbers by std::to_chars; put in place by the layer's one road for the user's
+// files, as the program's are, so that the two differ in the writing alone.
+void WritePlainSvg(const TForm_QR& form, const QRcode& symbol, const std::string& path) {
+  const std::string svg = PlainSvg(form, symbol);
   ReplaceFileContents(path, svg.data(), svg.size());
 }
 
@@ -198,14 +148,14 @@ void BM_WriteSVG(benchmark::State& state, bench::Input input, Against against, d
   const std::string plainPath = (OutputDir() / (std::string(input.name) + "-plain.svg")).string();
   auto subject = [&] { benchmark::DoNotOptimize(WriteSVG(form, symbol, path.c_str())); };
   if (CheckVersion(state, input, symbol)) {
-    PlainSvg(*form, *symbol, plainPath);
+    WritePlainSvg(*form, *symbol, plainPath);
     if (WriteSVG(form, symbol, path.c_str()) != 0 || Contents(path) != Contents(plainPath)) {
       state.SkipWithError("WriteSVG failed, or its file is not the plain writer's");
     } else if (against == Against::floor) {
       bench::Paired(
           state, Measurement("WriteSVG", input, "plain run writer"), target,
           "the same file by std::to_chars",
-          [&] { PlainSvg(*form, *symbol, plainPath); }, subject);
+          [&] { WritePlainSvg(*form, *symbol, plainPath); }, subject);
     } else {
       bench::Paired(state, Measurement("WriteSVG", input, "encoder"), target,
                     "QRcode_encodeString", [&] { EncodeAndFree(input); }, subject);

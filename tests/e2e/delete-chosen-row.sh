@@ -34,9 +34,7 @@ window=$(find_window "$title_regex" 30)
 bounded 10 "focusing the window" xdotool windowactivate --sync "$window"
 
 # "Archivo", two menus to the right "Base de datos", its first item "Ver datos guardados".
-bounded 10 "opening \"Archivo\"" xdotool mousemove --window "$window" 25 10 click 1
-wait_windows_above 1 "the \"Archivo\" menu"
-bounded 10 "choosing \"Ver datos guardados\"" xdotool key Right Right Return
+from_archivo "$window" '"Ver datos guardados"' Right Right Return
 dialog=$(find_window '^Datos$' 15)
 [ -n "$dialog" ] || { screenshot; fail "no browse dialog within 15s"; }
 bounded 10 "focusing the dialog" xdotool windowactivate --sync "$dialog"

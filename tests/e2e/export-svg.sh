@@ -33,9 +33,7 @@ bounded 10 "clicking \"Generar\"" xdotool mousemove --window "$window" 58 $((hei
 [ "$(read_symbol_from_screen 15)" = "Hola SVG" ] || fail "no symbol reading \"Hola SVG\" on the screen"
 
 # "Archivo": up from a fresh menu is "Salir", once more "Exportar a SVG 96 dpi".
-bounded 10 "opening \"Archivo\"" xdotool mousemove --window "$window" 25 10 click 1
-wait_windows_above 1 "the \"Archivo\" menu"
-bounded 10 "choosing \"Exportar a SVG 96 dpi\"" xdotool key Up Up Return
+from_archivo "$window" '"Exportar a SVG 96 dpi"' Up Up Return
 dialog=$(find_window "$dialog_regex" 15)
 [ -n "$dialog" ] || { screenshot; fail "no save dialog within 15s"; }
 bounded 10 "focusing the dialog" xdotool windowactivate --sync "$dialog"
@@ -61,14 +59,6 @@ head -c 5 "$out/real.svg" | grep -q '^<?xml' || fail "the target does not hold a
 
 # "Salir": the exported picture counts as saved, so no question, and the program ends.
 bounded 10 "focusing the window" xdotool windowactivate --sync "$window"
-bounded 10 "opening \"Archivo\"" xdotool mousemove --window "$window" 25 10 click 1
-wait_windows_above 1 "the \"Archivo\" menu"
-bounded 10 "choosing \"Salir\"" xdotool key Up Return
-deadline=$((SECONDS + 15))
-while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$app_pid" 2>/dev/null; do sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && { screenshot; fail "the program still runs 15s after \"Salir\" (a question?)"; }
-wait "$app_pid"
-status=$?
-app_pid=""
-[ "$status" = 0 ] || fail "the program ended with status $status"
+from_archivo "$window" '"Salir"' Up Return
+expect_exit '"Salir"'
 echo "ok: the SVG export wrote through the link chosen in the real dialog"

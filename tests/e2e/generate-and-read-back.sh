@@ -68,14 +68,5 @@ question=$(find_window "$question_regex" 15)
 bounded 10 "focusing the question" xdotool windowfocus --sync "$question"
 bounded 10 "answering \"No\"" xdotool key alt+n
 
-deadline=$((SECONDS + 15))
-while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$app_pid" 2>/dev/null; do sleep 0.1; done
-if kill -0 "$app_pid" 2>/dev/null; then
-  screenshot
-  fail "the program is still running 15s after answering \"No\""
-fi
-wait "$app_pid"
-status=$?
-app_pid=""
-[ "$status" = 0 ] || fail "the program ended with status $status"
+expect_exit 'answering "No"'
 echo "ok: \"$text\" went through the window and came back from the screen"

@@ -153,11 +153,5 @@ choose a s
 question=$(find_window '^Pixmarko$' 15) || { screenshot; alive "after Alt+A, s"; fail "Alt+A then \"s\" did not reach \"Salir\""; }
 bounded 10 "focusing the question" xdotool windowfocus --sync "$question"
 keys alt+n
-deadline=$((SECONDS + 15))
-while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$app_pid" 2>/dev/null; do sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && { screenshot; fail "the program still runs after \"No\""; }
-wait "$app_pid"
-status=$?
-app_pid=""
-[ "$status" = 0 ] || fail "the program ended with status $status"
+expect_exit '"No"'
 echo "ok: keyboard, card fields, browse dialog, About box and menus work as a person uses them"

@@ -33,10 +33,8 @@ bounded 10 "clicking \"Generar\"" xdotool mousemove --window "$window" 58 $((hei
 # The file name box has the focus; Alt+G is the access key of "&Guardar" only.
 save_as() {
   local dialog
-  bounded 10 "opening \"Archivo\"" xdotool mousemove --window "$window" 25 10 click 1
-  wait_windows_above 1 "the \"Archivo\" menu"
   # Down from a freshly opened menu selects its first item, "Guardar como...".
-  bounded 10 "choosing \"Guardar como...\"" xdotool key Down Return
+  from_archivo "$window" '"Guardar como..."' Down Return
   dialog=$(find_window '^Guardar como$' 15)
   [ -n "$dialog" ] || {
     screenshot

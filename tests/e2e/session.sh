@@ -179,3 +179,28 @@ read_symbol_from_screen() {
   [ -n "$decoded" ] || return 1
   printf '%s' "$decoded"
 }
+
+# expect_exit WHAT: the program ends within 15 s of WHAT (the last step taken) with status 0.
+expect_exit() {
+  local what=$1 status deadline=$((SECONDS + 15))
+  while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$app_pid" 2>/dev/null; do sleep 0.1; done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    screenshot
+    fail "the program still runs 15s after $what (a question?)"
+  fi
+  wait "$app_pid"
+  status=$?
+  app_pid=""
+  [ "$status" = 0 ] || fail "the program ended with status $status"
+}
+
+# from_archivo WINDOW WHAT KEY...: clicks "Archivo" on WINDOW's menu bar, waits for the menu,
+# then walks it with the keys (Up from a freshly opened menu is its last item, Right the next
+# menu) to WHAT.
+from_archivo() {
+  local window=$1 what=$2
+  shift 2
+  bounded 10 "opening \"Archivo\"" xdotool mousemove --window "$window" 25 10 click 1
+  wait_windows_above 1 "the \"Archivo\" menu"
+  bounded 10 "choosing $what" xdotool key "$@"
+}
