@@ -189,15 +189,12 @@ TButton* MakeButton(TFLeerSQLite* form, const char* name, const UnicodeString& c
 // The number of stored data sets, to size the record list once; 0 when it cannot be counted
 // (the listing that follows then reports the failure).
 std::size_t StoredCount(sqlite3* db) {
-  sqlite3_stmt* statement = nullptr;
-  std::size_t count = 0;
-  if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM DATOS_SIMBOLO", -1, &statement, nullptr) ==
-          SQLITE_OK &&
+  Statement statement;
+  if (statement.Prepare(db, "SELECT COUNT(*) FROM DATOS_SIMBOLO") == SQLITE_OK &&
       sqlite3_step(statement) == SQLITE_ROW) {
-    count = static_cast<std::size_t>(sqlite3_column_int64(statement, 0));
+    return static_cast<std::size_t>(sqlite3_column_int64(statement, 0));
   }
-  sqlite3_finalize(statement);
-  return count;
+  return 0;
 }
 
 // Binds a name exactly as it was stored: its bytes, as a text or as a BLOB.
@@ -208,23 +205,21 @@ int BindStoredName(sqlite3_stmt* statement, int index, const TFLeerSQLite::Store
 }
 
 // Deletes the row whose NOMBRE is exactly this stored value. SQLITE_DONE on success, with the
-// number of rows removed in removed, else the first failing result code. The statement is
-// always finalized.
+// number of rows removed in removed, else the first failing result code.
 int DeleteByName(sqlite3* db, const TFLeerSQLite::StoredName& name, int& removed) {
-  sqlite3_stmt* statement = nullptr;
-  int result = sqlite3_prepare_v2(db, kDeleteByName, -1, &statement, nullptr);
+  Statement statement;
+  int result = statement.Prepare(db, kDeleteByName);
   if (result == SQLITE_OK) result = BindStoredName(statement, 1, name);
   if (result == SQLITE_OK) result = sqlite3_step(statement);
   removed = result == SQLITE_DONE ? sqlite3_changes(db) : 0;
-  sqlite3_finalize(statement);
   return result;
 }
 
 }  // namespace
 
 int TFLeerSQLite::RunListing(const char* sql, const std::string* pattern) {
-  sqlite3_stmt* statement = nullptr;
-  int result = sqlite3_prepare_v2(FDB, sql, -1, &statement, nullptr);
+  Statement statement;
+  int result = statement.Prepare(FDB, sql);
   if (result == SQLITE_OK && pattern != nullptr) {
     result = sqlite3_bind_text(statement, 1, pattern->data(), static_cast<int>(pattern->size()),
                                SQLITE_STATIC);
@@ -251,7 +246,6 @@ int TFLeerSQLite::RunListing(const char* sql, const std::string* pattern) {
     }
     if (result == SQLITE_DONE) result = SQLITE_OK;
   }
-  sqlite3_finalize(statement);
   return result;
 }
 
