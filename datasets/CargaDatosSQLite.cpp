@@ -115,62 +115,10 @@ void MakeMomentText(void* dialog, int row, UnicodeString& text) {
   else MomentText(record->Fecha, days, text);
 }
 
-// A column's UTF-8 text of n bytes into out, reusing its storage: well-formed UTF-8 is decoded
-// here, ASCII a word at a time; anything else is left to the layer's UTF8ToUnicodeString,
-// whose result it then is. True when the text was well-formed, so that its UTF-8 gives these
-// bytes back.
-bool ColumnText(const char* text, std::size_t n, UnicodeString& out) {
-  out.clear();
-  if (text == nullptr) return true;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  const unsigned char* const end = p + n;
-  out.resize(n);
-  char16_t* to = out.data();
-  auto continuation = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
-  while (p < end) {
-    if (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      if ((word & 0x8080808080808080u) == 0) {
-        for (int k = 0; k < 8; ++k) to[k] = p[k];
-        p += 8;
-        to += 8;
-        continue;
-      }
-    }
-    const unsigned c = *p;
-    if (c < 0x80) {
-      *to++ = static_cast<char16_t>(c);
-      p += 1;
-    } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && continuation(p[1])) {
-      *to++ = static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F));
-      p += 2;
-    } else if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && continuation(p[1]) &&
-               continuation(p[2]) &&
-               (((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6)) >= 0x800 &&
-               !(c == 0xED && p[1] >= 0xA0)) {
-      *to++ = static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-      p += 3;
-    } else if (c >= 0xF0 && c <= 0xF4 && end - p >= 4 && continuation(p[1]) &&
-               continuation(p[2]) && continuation(p[3]) && !(c == 0xF0 && p[1] < 0x90) &&
-               !(c == 0xF4 && p[1] >= 0x90)) {
-      const char32_t u = (((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) |
-                          (p[3] & 0x3F)) -
-                         0x10000;
-      *to++ = static_cast<char16_t>(0xD800 + (u >> 10));
-      *to++ = static_cast<char16_t>(0xDC00 + (u & 0x3FF));
-      p += 4;
-    } else {
-      out = UTF8ToUnicodeString(text, n);
-      return false;
-    }
-  }
-  out.resize(static_cast<std::size_t>(to - out.data()));
-  return true;
-}
-
+// A column's UTF-8 text (NUL-terminated) into out, reusing its storage; true when it was
+// well-formed, so that its UTF-8 gives these bytes back.
 bool ColumnText(const char* text, UnicodeString& out) {
-  return ColumnText(text, text != nullptr ? std::strlen(text) : 0, out);
+  return DecodeUtf8(text, text != nullptr ? std::strlen(text) : 0, out);
 }
 
 void ShowErrorBox(TFLeerSQLite* dialog, const UnicodeString& text) {
@@ -189,15 +137,12 @@ TButton* MakeButton(TFLeerSQLite* form, const char* name, const UnicodeString& c
 // The number of stored data sets, to size the record list once; 0 when it cannot be counted
 // (the listing that follows then reports the failure).
 std::size_t StoredCount(sqlite3* db) {
-  sqlite3_stmt* statement = nullptr;
-  std::size_t count = 0;
-  if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM DATOS_SIMBOLO", -1, &statement, nullptr) ==
-          SQLITE_OK &&
+  Statement statement;
+  if (statement.Prepare(db, "SELECT COUNT(*) FROM DATOS_SIMBOLO") == SQLITE_OK &&
       sqlite3_step(statement) == SQLITE_ROW) {
-    count = static_cast<std::size_t>(sqlite3_column_int64(statement, 0));
+    return static_cast<std::size_t>(sqlite3_column_int64(statement, 0));
   }
-  sqlite3_finalize(statement);
-  return count;
+  return 0;
 }
 
 // Binds a name exactly as it was stored: its bytes, as a text or as a BLOB.
@@ -208,23 +153,21 @@ int BindStoredName(sqlite3_stmt* statement, int index, const TFLeerSQLite::Store
 }
 
 // Deletes the row whose NOMBRE is exactly this stored value. SQLITE_DONE on success, with the
-// number of rows removed in removed, else the first failing result code. The statement is
-// always finalized.
+// number of rows removed in removed, else the first failing result code.
 int DeleteByName(sqlite3* db, const TFLeerSQLite::StoredName& name, int& removed) {
-  sqlite3_stmt* statement = nullptr;
-  int result = sqlite3_prepare_v2(db, kDeleteByName, -1, &statement, nullptr);
+  Statement statement;
+  int result = statement.Prepare(db, kDeleteByName);
   if (result == SQLITE_OK) result = BindStoredName(statement, 1, name);
   if (result == SQLITE_OK) result = sqlite3_step(statement);
   removed = result == SQLITE_DONE ? sqlite3_changes(db) : 0;
-  sqlite3_finalize(statement);
   return result;
 }
 
 }  // namespace
 
 int TFLeerSQLite::RunListing(const char* sql, const std::string* pattern) {
-  sqlite3_stmt* statement = nullptr;
-  int result = sqlite3_prepare_v2(FDB, sql, -1, &statement, nullptr);
+  Statement statement;
+  int result = statement.Prepare(FDB, sql);
   if (result == SQLITE_OK && pattern != nullptr) {
     result = sqlite3_bind_text(statement, 1, pattern->data(), static_cast<int>(pattern->size()),
                                SQLITE_STATIC);
@@ -246,12 +189,11 @@ int TFLeerSQLite::RunListing(const char* sql, const std::string* pattern) {
       const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, 0));
       if (blob || (texts[0] != nullptr && size != std::strlen(texts[0]))) {
         FStoredNames.back() = {std::string(texts[0], size), blob};
-        ColumnText(texts[0], size, Registros.back().Nombre);
+        DecodeUtf8(texts[0], size, Registros.back().Nombre);
       }
     }
     if (result == SQLITE_DONE) result = SQLITE_OK;
   }
-  sqlite3_finalize(statement);
   return result;
 }
 

@@ -14,22 +14,6 @@
 
 namespace {
 
-// A prepared statement that is finalized on every way out of its scope.
-class Statement {
- public:
-  Statement() = default;
-  ~Statement() { sqlite3_finalize(handle_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  int Prepare(sqlite3* db, const char* sql) {
-    return sqlite3_prepare_v2(db, sql, -1, &handle_, nullptr);
-  }
-  operator sqlite3_stmt*() const { return handle_; }
-
- private:
-  sqlite3_stmt* handle_ = nullptr;
-};
-
 // Prepares and steps one statement; its result code, SQLITE_OK when the step is done.
 int RunOnce(sqlite3* db, const char* sql, const std::string* boundText = nullptr) {
   Statement statement;

@@ -46,15 +46,18 @@ bool HoldsNoTable(const std::string& path) {
   sqlite3* db = nullptr;
   try {
     TConexionSQLite connection(path, &db, TConexionSQLite::kExistingFile);
-    sqlite3_stmt* statement = nullptr;
-    bool none = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &statement,
-                                   nullptr) == SQLITE_OK &&
-                sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) == 0;
-    sqlite3_finalize(statement);
-    return none;
+    Statement statement;
+    return statement.Prepare(db, "SELECT count(*) FROM sqlite_master") == SQLITE_OK &&
+           sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) == 0;
   } catch (const std::runtime_error&) {
     return false;
   }
+}
+
+Statement::~Statement() { sqlite3_finalize(handle_); }
+
+int Statement::Prepare(sqlite3* db, const char* sql) {
+  return sqlite3_prepare_v2(db, sql, -1, &handle_, nullptr);
 }
 
 TConexionSQLite::TConexionSQLite(const std::string& path, sqlite3** member, OpenMode mode)

@@ -1,6 +1,6 @@
 // The data-set database: where "qr.bd" lies, the test of its presence, its one table, the
-// connection guard with the program's "NOCASE" collation, and the texts of SQLite's result
-// codes and of the system's last error.
+// connection guard with the program's "NOCASE" collation, the statement guard, and the texts
+// of SQLite's result codes and of the system's last error.
 #pragma once
 
 #include <string>
@@ -8,6 +8,7 @@
 #include "platform/Types.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The exact statement that creates the table (327 bytes).
 extern const char* const kCreateTableSql;
@@ -44,6 +45,22 @@ class TConexionSQLite {
   sqlite3** member_;
   sqlite3* previous_;
   sqlite3* db_;
+};
+
+// A prepared statement that is finalized on every way out of its scope (also when Prepare
+// failed, which leaves no statement).
+class Statement {
+ public:
+  Statement() = default;
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  // sqlite3_prepare_v2 of the whole text; its result code.
+  int Prepare(sqlite3* db, const char* sql);
+  operator sqlite3_stmt*() const { return handle_; }
+
+ private:
+  sqlite3_stmt* handle_ = nullptr;
 };
 
 // True when the database file opens and holds no table at all (an empty file, as a first save

@@ -40,7 +40,7 @@ class ControlEvents : public QObject {
       if (mouse->button() == Qt::LeftButton) control_->Click();
     } else if (event->type() == QEvent::ContextMenu && control_->PopupMenu() != nullptr) {
       auto* menu = static_cast<QContextMenuEvent*>(event);
-      control_->PopupMenu()->Menu()->exec(menu->globalPos());
+      LayerAccess::Menu(*control_->PopupMenu())->exec(menu->globalPos());
       return true;
     }
     return false;

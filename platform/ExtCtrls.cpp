@@ -15,6 +15,7 @@
 
 #include "platform/BitmapAccess.h"
 #include "platform/Graphics.h"
+#include "platform/Internal.h"
 #include "platform/QtBridge.h"
 
 namespace {
@@ -87,7 +88,7 @@ class ScrollArea : public QScrollArea {
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QScrollArea::resizeEvent(event);
-    if (owner != nullptr) owner->UpdateScrollRange();
+    if (owner != nullptr) LayerAccess::UpdateScrollRange(*owner);
   }
 };
 

@@ -44,10 +44,11 @@ class TImage : public TControl {
   void SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
   void SetCenter(bool center) { center_ = center; }
   void SetStretch(bool stretch);
-  // The layer calls this when the picture's bitmap changed.
-  void PictureChanged();
 
  private:
+  friend class TPicture;
+  // The picture's bitmap changed.
+  void PictureChanged();
   TPicture* picture_;
   bool autoSize_ = false;
   bool center_ = false;
@@ -57,8 +58,6 @@ class TScrollBox : public TWinControl {
  public:
   explicit TScrollBox(TComponent* owner);
   void SetColor(TColor color) override;
-  // For the layer: the children's extent changed.
-  void UpdateScrollRange();
 
  protected:
   QWidget* ClientWidget() const override;
@@ -67,5 +66,8 @@ class TScrollBox : public TWinControl {
   void ChildGeometryChanged() override;
 
  private:
+  friend class LayerAccess;
+  // The children's extent or the view's size changed.
+  void UpdateScrollRange();
   bool rangeUpdatePosted_ = false;
 };

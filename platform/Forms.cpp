@@ -41,10 +41,11 @@ class FormWidget : public QWidget {
   }
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
-    if (form != nullptr) form->FireResize();
+    if (form != nullptr) LayerAccess::FireResize(*form);
   }
   bool focusNextPrevChild(bool next) override {
-    return form != nullptr ? form->FocusNextStop(next) : QWidget::focusNextPrevChild(next);
+    return form != nullptr ? LayerAccess::FocusNextStop(*form, next)
+                           : QWidget::focusNextPrevChild(next);
   }
   void keyPressEvent(QKeyEvent* event) override {
     if (form != nullptr && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
@@ -101,7 +102,7 @@ void TCustomForm::SetText(const UnicodeString& caption) {
 
 void TCustomForm::SetMenu(TMainMenu* menu) {
   auto* layout = static_cast<QVBoxLayout*>(Widget()->layout());
-  layout->setMenuBar(menu->Bar());
+  layout->setMenuBar(LayerAccess::Bar(*menu));
 }
 
 void TCustomForm::SetMinSize(int minWidth, int minHeight) {

@@ -47,19 +47,21 @@ class TCustomForm : public TWinControl {
   TCloseEvent OnClose;
   TNotifyEvent OnResize;
 
-  // For the layer: what the close box does.
+  // What a person's click on the close box does.
   bool UserCloses();
-  void FireResize();
-  void PlaceOnScreen();
-  // What Tab (forward) or Shift+Tab does: the focus goes to the next or previous tab stop.
-  bool FocusNextStop(bool forward);
-  void SetDefaultButton(class TButton* button) { defaultButton_ = button; }
+  // The button that Enter clicks (the one whose Default is set), or null.
   class TButton* DefaultButton() const { return defaultButton_; }
 
  protected:
   QWidget* ClientWidget() const override;
 
  private:
+  friend class LayerAccess;
+  void FireResize();
+  void PlaceOnScreen();
+  // What Tab (forward) or Shift+Tab does: the focus goes to the next or previous tab stop.
+  bool FocusNextStop(bool forward);
+  void SetDefaultButton(class TButton* button) { defaultButton_ = button; }
   QWidget* client_;
   TModalResult modalResult_ = mrNone;
   TPosition position_ = poDesigned;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "platform/Internal.h"
 #include "platform/Heap.h"
 #include "platform/QtBridge.h"
 
@@ -41,7 +42,7 @@ class GridModel : public QAbstractTableModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-    grid_->ForgetMadeTexts();
+    LayerAccess::ForgetMadeTexts(*grid_);
     const UnicodeString& text = grid_->Cells(index.column(), index.row() + 1);
     // Line breaks inside a cell show as blanks, as the grid draws one line per row.
     QString shown = ToQ(ShownPart(text));

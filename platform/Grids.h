@@ -5,8 +5,9 @@
 //
 // The cells live in the grid's own store; the view only reads them (a model over the store),
 // so filling many rows costs no widget per cell. A column may instead read its cells from the
-// caller's own list (SetColumnCells), so that a long listing is not held twice. Setting
-// RowCount to a smaller value drops the rows beyond it; the header row stays.
+// caller's own list (SetColumnCells, in place of the toolkit's virtual-data, owner-data,
+// grid), so that a long listing is not held twice. Setting RowCount to a smaller value drops
+// the rows beyond it; the header row stays.
 #pragma once
 
 #include <cstdint>
@@ -33,11 +34,12 @@ class TStringGrid : public TWinControl {
   const UnicodeString& Cells(int col, int row) const;
   void SetCells(int col, int row, const UnicodeString& text);
   void SetCells(int col, int row, UnicodeString&& text);
-  // The cells of column col below the header row read from the caller: when a cell is first
-  // read (by Cells, or the view showing it), make(context, row, text) writes its text, and must
-  // give the same text for that row until the column's maker is set again. A cell set with
-  // SetCells keeps its own text. Setting the maker (null: none) drops the texts made and those
-  // set in the column below the header.
+  // Stands for the toolkit's virtual-data (owner-data) grid, one column at a time: the cells of
+  // column col below the header row are read from the caller. When a cell is first read (by
+  // Cells, or the view showing it), make(context, row, text) writes its text, and must give the
+  // same text for that row until the column's maker is set again. A cell set with SetCells
+  // keeps its own text. Setting the maker (null: none) drops the texts made and those set in
+  // the column below the header.
   using TCellMaker = void (*)(void* context, int row, UnicodeString& text);
   void SetColumnCells(int col, TCellMaker make, void* context);
 
@@ -46,13 +48,13 @@ class TStringGrid : public TWinControl {
   void UserSelectsRow(int row);
   void UserDoubleClicks(int row);
 
-  // For the layer: brings the view up to date with the store.
-  void SyncView();
-  // For the layer: forgets the made texts when they are many (the view read them once; they
-  // are made again when read). References from Cells no longer hold after it.
-  void ForgetMadeTexts();
-
  private:
+  friend class LayerAccess;
+  // Brings the view up to date with the store.
+  void SyncView();
+  // Forgets the made texts when they are many (the view read them once; they are made again
+  // when read). References from Cells no longer hold after it.
+  void ForgetMadeTexts();
   void ScheduleSync();
   static std::uint64_t Key(int col, int row) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |

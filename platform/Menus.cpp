@@ -7,6 +7,7 @@
 #include <QMenuBar>
 
 #include "platform/Controls.h"
+#include "platform/Internal.h"
 #include "platform/QtBridge.h"
 
 namespace {
@@ -37,7 +38,7 @@ void AssignAccessKeys(const std::vector<TMenuItem*>& items) {
         break;
       }
     }
-    item->ShowText(ShownCaption(caption, key));
+    LayerAccess::ShowText(*item, ShownCaption(caption, key));
   }
 }
 

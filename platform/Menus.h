@@ -33,16 +33,18 @@ class TMenuItem : public TComponent {
   // What a person's choice of the item does: runs OnClick through the dispatch.
   void Click();
 
-  // For the layer.
+  void SetName(const std::string& name) override;
+
+ private:
+  friend class LayerAccess;
+  friend class TMainMenu;
+  friend class TPopupMenu;
   QAction* Action() const { return action_; }
   // Joins a menu's list of items (it then gets its access key among them).
   void JoinMenu(const std::vector<TMenuItem*>* siblings);
   // Shows the item with this text (its caption marked with its access key).
   void ShowText(const QString& shown);
   QMenu* Submenu();
-  void SetName(const std::string& name) override;
-
- private:
   UnicodeString caption_;
   UnicodeString hint_;
   std::vector<TMenuItem*> items_;
@@ -59,10 +61,11 @@ class TMainMenu : public TComponent {
   void Add(TMenuItem* item);
   int Count() const { return static_cast<int>(items_.size()); }
   TMenuItem* Items(int index) const { return items_[index]; }
-  // For the layer: the bar that a form shows.
-  QMenuBar* Bar() const { return bar_; }
 
  private:
+  friend class LayerAccess;
+  // The bar that a form shows.
+  QMenuBar* Bar() const { return bar_; }
   std::vector<TMenuItem*> items_;
   QMenuBar* bar_;
 };
@@ -74,9 +77,10 @@ class TPopupMenu : public TComponent {
   void Add(TMenuItem* item);
   int Count() const { return static_cast<int>(items_.size()); }
   TMenuItem* Items(int index) const { return items_[index]; }
-  QMenu* Menu() const { return menu_; }
 
  private:
+  friend class LayerAccess;
+  QMenu* Menu() const { return menu_; }
   std::vector<TMenuItem*> items_;
   QMenu* menu_;
 };

@@ -340,7 +340,7 @@ void TButton::ApplyText() {
 
 void TButton::SetDefault(bool isDefault) {
   if (auto* button = static_cast<QPushButton*>(Widget())) button->setDefault(isDefault);
-  if (TCustomForm* form = OwningForm(this)) form->SetDefaultButton(isDefault ? this : nullptr);
+  if (TCustomForm* form = OwningForm(this)) LayerAccess::SetDefaultButton(*form, isDefault ? this : nullptr);
 }
 
 void TButton::Click() {

@@ -152,11 +152,23 @@ UnicodeString ExtractFileExt(const UnicodeString& fileName) {
   return fileName.substr(dot);
 }
 
-UnicodeString UTF8ToUnicodeString(const char* utf8, std::size_t size) {
+bool DecodeUtf8(const char* utf8, std::size_t size, UnicodeString& out) {
   // A leading byte-order mark is a character like any other (QString::fromUtf8 drops it).
   QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
                                                      QStringConverter::Flag::ConvertInitialBom);
-  return FromQ(decoder(QByteArrayView(utf8, static_cast<qsizetype>(size))));
+  const QByteArrayView bytes(utf8, static_cast<qsizetype>(size));
+  // Straight into out's storage: no QString between (the browse dialog decodes every row).
+  out.resize(static_cast<std::size_t>(decoder.requiredSpace(bytes.size())));
+  QChar* const begin = reinterpret_cast<QChar*>(out.data());
+  const QChar* const end = decoder.appendToBuffer(begin, bytes);
+  out.resize(static_cast<std::size_t>(end - begin));
+  return !decoder.hasError();
+}
+
+UnicodeString UTF8ToUnicodeString(const char* utf8, std::size_t size) {
+  UnicodeString text;
+  DecodeUtf8(utf8, size, text);
+  return text;
 }
 
 UnicodeString UTF8ToUnicodeString(const char* utf8) {

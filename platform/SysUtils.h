@@ -42,6 +42,9 @@ UnicodeString ExtractFileExt(const UnicodeString& fileName);
 UnicodeString UTF8ToUnicodeString(const char* utf8);
 UnicodeString UTF8ToUnicodeString(const char* utf8, std::size_t size);
 UnicodeString UTF8ToUnicodeString(const std::string& utf8);
+// The same decoding of size bytes into out, reusing its storage (not in the VCL); true when
+// the bytes were well-formed UTF-8, so that the text's UTF-8 gives them back.
+bool DecodeUtf8(const char* utf8, std::size_t size, UnicodeString& out);
 
 // Widening with the system's narrow (ANSI) code page, which is UTF-8 on this platform.
 UnicodeString NarrowToUnicode(const std::string& narrow);

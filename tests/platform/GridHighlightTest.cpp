@@ -25,7 +25,7 @@ class GridHighlight : public testing::Test {
     for (int r = 1; r < 5; ++r) grid->SetCells(0, r, IntToStr(r));
     grid->SetRow(1);
     form.Show();
-    grid->SyncView();
+    LayerAccess::SyncView(*grid);
     QApplication::processEvents();
   }
 
@@ -92,7 +92,7 @@ TEST_F(GridHighlight, ALongCellShowsABoundedPartAndKeepsTheWholeText) {
   text[4095] = char16_t(0xD83D);  // a pair across the cut stays whole or goes
   text[4096] = char16_t(0xDE00);
   grid->SetCells(1, 2, text);
-  grid->SyncView();
+  LayerAccess::SyncView(*grid);
   EXPECT_EQ(grid->Cells(1, 2), text);
   const QString shown = Table()->model()->index(1, 1).data(Qt::DisplayRole).toString();
   EXPECT_EQ(shown.size(), 4095);

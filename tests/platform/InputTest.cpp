@@ -166,16 +166,18 @@ TEST(Input, EachMenuItemTakesTheFirstLetterOfItsCaptionNotTakenBeforeIt) {
   }
   menu.Add(first);
   menu.Add(help);
-  EXPECT_EQ(first->Action()->text(), QStringLiteral("&Archivo"));
-  EXPECT_EQ(help->Action()->text(), QStringLiteral("A&yuda"));
+  EXPECT_EQ(LayerAccess::Action(*first)->text(), QStringLiteral("&Archivo"));
+  EXPECT_EQ(LayerAccess::Action(*help)->text(), QStringLiteral("A&yuda"));
   std::vector<QString> shown;
-  for (int i = 0; i < first->Count(); ++i) shown.push_back(first->Items(i)->Action()->text());
+  for (int i = 0; i < first->Count(); ++i) {
+    shown.push_back(LayerAccess::Action(*first->Items(i))->text());
+  }
   EXPECT_EQ(shown, (std::vector<QString>{"&Exportar a SVG 72 dpi", "", "E&xportar a SVG 96 dpi",
                                          "&Salir && más", QString::fromUtf16(u"&Ésa"), "SEX",
                                          "&42"}));
   EXPECT_EQ(first->Items(3)->Caption(), u"Salir & más");
   help->SetCaption(u"Archivo");  // a caption changed later takes its key among the others
-  EXPECT_EQ(help->Action()->text(), QStringLiteral("A&rchivo"));
+  EXPECT_EQ(LayerAccess::Action(*help)->text(), QStringLiteral("A&rchivo"));
 }
 
 }  // namespace

@@ -113,6 +113,31 @@ TEST(Layer, ExtractFileExtTakesTheLastElementsExtension) {
   EXPECT_EQ(ExtractFileExt(u"x.tar.gz"), u".gz");
 }
 
+TEST(Layer, Utf8DecodingTellsWhetherTheBytesWereWellFormed) {
+  struct Row {
+    std::string bytes;
+    UnicodeString text;
+    bool wellFormed;
+  };
+  const Row rows[] = {
+      {"", u"", true},
+      {"\xEF\xBB\xBF" "a", u"\uFEFFa", true},  // a leading byte-order mark is a character
+      {"ASCII long enough for a word\xC3\xB1", u"ASCII long enough for a word\u00F1", true},
+      {"\xF0\x9F\x98\x80z", u"\U0001F600z", true},
+      {"a\x80" "b", u"a\uFFFDb", false},            // a lone continuation byte
+      {"\xC0\x80", u"\uFFFD\uFFFD", false},      // an overlong NUL
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", false},  // a surrogate
+      {"x\xE2\x82", u"x\uFFFD\uFFFD", false},     // cut short at the end
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    UnicodeString out = u"earlier text";
+    EXPECT_EQ(DecodeUtf8(row.bytes.data(), row.bytes.size(), out), row.wellFormed);
+    EXPECT_EQ(out, row.text);
+    EXPECT_EQ(UTF8ToUnicodeString(row.bytes), row.text);
+  }
+}
+
 TEST(Layer, CaseInsensitiveComparisonKeepsAccents) {
   auto cmp = [](const char16_t* a, const char16_t* b) {
     return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a, -1, b, -1);
