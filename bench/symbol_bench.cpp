@@ -317,7 +317,7 @@ void RegisterPng() {
       const int pixels = (version * 4 + 17 + 8) * moduleSize;
       benchmark::RegisterBenchmark(name.c_str(), BM_SavePng, version, moduleSize)
           ->UseManualTime()
-          ->Iterations(pixels > 4000 ? 10 : pixels > 1000 ? 30 : 100);
+          ->Iterations(pixels > 4000 ? 10 : pixels > 1000 ? 30 : pixels > 200 ? 100 : 1000);
     }
   }
 }

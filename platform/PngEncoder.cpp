@@ -2,6 +2,7 @@
 #include "platform/PngEncoder.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -43,6 +44,7 @@ struct Layout {
   std::vector<std::uint32_t> palette;  // empty: 24-bit RGB
   int depth = 8;
   std::size_t rowBytes = 0;
+  bool rowsSeldomRepeat = false;  // two colours, and most rows differ from the one above
 };
 
 // The colours in the order they first appear, read on the rows that are their own; empty when
@@ -156,6 +158,7 @@ bool PackedAhead(const TBitmap& bitmap, Layout& layout, std::vector<std::uint8_t
                                  : std::vector<std::uint32_t>{light, dark};
   layout.depth = 1;
   layout.rowBytes = rowBytes;
+  layout.rowsSeldomRepeat = 2 * own > static_cast<std::size_t>(bitmap.Height());
   return true;
 }
 
@@ -180,6 +183,18 @@ bool Write(const TBitmap& bitmap, const Layout& layout, png_color* colours,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (indexed) png_set_PLTE(png, info, colours, static_cast<int>(layout.palette.size()));
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  if (layout.rowsSeldomRepeat) {
+    // One pixel a module: the packed bits are close to random, and deflate's string search
+    // finds next to nothing in them (the file is 2-6 % smaller with it), so the rows are
+    // Huffman-coded only. That leaves zlib's hash table unused; its size also sets the block
+    // length, so the smallest whose block holds every row gives the same file without
+    // clearing 64 KB for a few hundred bytes.
+    png_set_compression_strategy(png, Z_HUFFMAN_ONLY);
+    const std::size_t bytes = (layout.rowBytes + 1) * static_cast<std::size_t>(bitmap.Height());
+    int memLevel = 1;
+    while (memLevel < 8 && (std::size_t{1} << (memLevel + 6)) <= bytes) ++memLevel;
+    png_set_compression_mem_level(png, memLevel);
+  }
   png_write_info(png, info);
   for (int y = 0; y < bitmap.Height(); ++y) {
     if (packed != nullptr) {
