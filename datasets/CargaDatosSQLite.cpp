@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -163,9 +164,18 @@ int DeleteByName(sqlite3* db, const TFLeerSQLite::StoredName& name, int& removed
   return result;
 }
 
+// How many helper threads SQLite's sorter may use for a listing: a long one is mostly the sort
+// by name (each comparison the collator's), which they share out. One core of the machine
+// stays with the program; more than four gained nothing over a million rows.
+int SortHelpers() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::min(cores > 1 ? cores - 1 : 0u, 4u));
+}
+
 }  // namespace
 
 int TFLeerSQLite::RunListing(const char* sql, const std::string* pattern) {
+  sqlite3_limit(FDB, SQLITE_LIMIT_WORKER_THREADS, SortHelpers());
   Statement statement;
   int result = statement.Prepare(FDB, sql);
   if (result == SQLITE_OK && pattern != nullptr) {

@@ -123,6 +123,50 @@ TEST_F(BrowseDialog, RowsAndRecordsStayOneToOneAcrossSearches) {
   EXPECT_TRUE(prompter.boxes.empty());
 }
 
+// Long enough that the sort by name spills into several sorted runs, which SQLite's helper
+// threads sort and merge: every row comes back once, whole, in the collator's order.
+TEST_F(BrowseDialog, ALongListingKeepsEveryRowWholeAndInOrder) {
+  MakeDatabase();
+  const char* const words[] = {"ana", "Ana", "ÁNGEL", "peña", "Pena", "café", "CAFE", "zoë",
+                               "Über", "uber", "ñu", "Nube", "e-mail", "Email", "10", "9"};
+  Names names;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(DbFile().c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO DATOS_SIMBOLO VALUES (?1, 0, ?2, 45000.5, 0, 0, 1, 6, 4)",
+                     -1, &insert, nullptr);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string name = std::string(words[i % std::size(words)]) + " " +
+                             words[(i / 7) % std::size(words)] + " " + std::to_string(i % 4999);
+    const std::string content = "contenido de " + name + std::string(300, '.');
+    sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, content.c_str(), -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_reset(insert);
+    names.push_back(name);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+
+  TFLeerSQLite dialog(Application);
+  const Names listed = Listed(dialog);
+  EXPECT_EQ(Sorted(listed), Sorted(names));
+  for (std::size_t i = 1; i < listed.size(); ++i) {
+    const std::string& a = listed[i - 1];
+    const std::string& b = listed[i];
+    ASSERT_LE(CompareNoCase(nullptr, static_cast<int>(a.size()), a.data(),
+                            static_cast<int>(b.size()), b.data()),
+              0)
+        << a << " before " << b;
+  }
+  for (const TDatosSimbolo& record : dialog.Registros) {
+    ASSERT_EQ(U8(record.Contenido), "contenido de " + U8(record.Nombre) + std::string(300, '.'));
+  }
+  EXPECT_TRUE(prompter.boxes.empty());
+}
+
 TEST_F(BrowseDialog, ColumnsReadBackAsStored) {
   MakeDatabase();
   Store({.nombre = "a", .tipo = "0", .contenido = "línea 1\r\nlínea 2", .colorFondo = "255",
