@@ -1,6 +1,7 @@
 // The browse dialog over 1,000,000 stored data sets, each against the same work done by SQLite
 // alone with ICU's collator called directly (ucol_strcollUTF8, the user's locale, case ignored)
-// as its NOCASE, every column read (the floor of any listing), at most 1.3 x each:
+// as its NOCASE, every column read (the floor of any listing, on SQLite's defaults: its sorter
+// on one thread, where the program lets it use helper threads), at most 1.3 x each:
 // - opening: from the TFLeerSQLite constructor to the shown, filled grid;
 // - the keystroke "a" in "Buscar:" (from the empty search);
 // - emptying the search (from "a" back to the full listing).
