@@ -58,11 +58,30 @@ UCollator* OpenCollator(UColAttributeValue strength) {
   return collator;
 }
 
-// The collators of the program's run: case ignored (secondary strength) or not.
+// The collators of the program's run: case ignored (secondary strength) or not. ICU's rule is
+// one collator a thread, and SQLite's sorter compares names on helper threads, so each thread
+// compares with its own clone of the run's two (a clone shares the locale's data).
 UCollator* UserCollator(bool ignoreCase) {
-  static UCollator* const collators[2] = {OpenCollator(UCOL_TERTIARY),
-                                          OpenCollator(UCOL_SECONDARY)};
-  return collators[ignoreCase ? 1 : 0];
+  static UCollator* const models[2] = {OpenCollator(UCOL_TERTIARY), OpenCollator(UCOL_SECONDARY)};
+  struct Clones {
+    UCollator* collators[2] = {};
+    ~Clones() {
+      for (UCollator* collator : collators) ucol_close(collator);
+    }
+  };
+  thread_local Clones clones;
+  const int which = ignoreCase ? 1 : 0;
+  UCollator*& own = clones.collators[which];
+  if (own == nullptr && models[which] != nullptr) {
+    UErrorCode status = U_ZERO_ERROR;
+    own = ucol_clone(models[which], &status);
+    if (U_FAILURE(status)) {
+      ucol_close(own);
+      own = nullptr;
+      return models[which];  // no memory for a clone: the run's own, as a last resort
+    }
+  }
+  return own;
 }
 
 int ResultOf(UCollationResult result) {
