@@ -166,7 +166,7 @@ void Register() {
                                "/v" + std::to_string(version) + "/s" + std::to_string(moduleSize);
       benchmark::RegisterBenchmark(name.c_str(), BM_Generar, which, version, moduleSize)
           ->UseManualTime()
-          ->Iterations(moduleSize >= 40 ? 15 : 40);
+          ->Iterations(moduleSize >= 40 ? 15 : version == 1 ? 200 : 40);
     }
   }
 }

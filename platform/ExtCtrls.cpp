@@ -12,6 +12,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "platform/BitmapAccess.h"
 #include "platform/Graphics.h"
@@ -55,25 +57,35 @@ class ImageWidget : public QWidget {
       painter.drawImage(QRect(QPoint(0, 0), size), view);
       return;
     }
-    // Unstretched, the rows in view are drawn from where their pixels are: a run of rows that
-    // are their own as one block, a run that repeats one row as that row drawn over the run's
-    // height. Rows owed their copy stay owed.
+    // Unstretched, the rows in view are drawn from where their pixels are: rows that are their
+    // own, each unlike the next, as one block; a run of rows with the same pixels (a module's
+    // height) as that row's part in view copied down a scratch block, drawn as one (a scaled
+    // draw of the one row costs several times the copy). Rows owed their copy stay owed.
     const QRect area = event->rect() & QRect(0, 0, w, bitmap->Height());
+    auto origin = [&](int y) { return BitmapAccess::OriginOf(*bitmap, y); };
+    std::vector<std::uint32_t> scratch;
     for (int y = area.top(); y <= area.bottom();) {
-      const int origin = BitmapAccess::OriginOf(*bitmap, y);
       int end = y + 1;
-      if (origin == y) {
-        while (end <= area.bottom() && BitmapAccess::OriginOf(*bitmap, end) == end) ++end;
+      while (end <= area.bottom() && origin(end) == origin(y)) ++end;
+      if (end == y + 1 && origin(y) == y) {
+        while (end <= area.bottom() && origin(end) == end &&
+               (end == area.bottom() || origin(end + 1) != end)) {
+          ++end;
+        }
         const QImage rows(reinterpret_cast<const uchar*>(BitmapAccess::Row(*bitmap, y)), w, end - y,
                           w * 4, QImage::Format_RGB32);
         painter.drawImage(QPoint(area.left(), y), rows,
                           QRect(area.left(), 0, area.width(), end - y));
       } else {
-        while (end <= area.bottom() && BitmapAccess::OriginOf(*bitmap, end) == origin) ++end;
-        const QImage row(reinterpret_cast<const uchar*>(BitmapAccess::Row(*bitmap, y)), w, 1, w * 4,
-                         QImage::Format_RGB32);
-        painter.drawImage(QRect(area.left(), y, area.width(), end - y), row,
-                          QRect(area.left(), 0, area.width(), 1));
+        const auto width = static_cast<std::size_t>(area.width());
+        scratch.resize(width * static_cast<std::size_t>(end - y));
+        const std::uint32_t* row = BitmapAccess::Row(*bitmap, y) + area.left();
+        for (int r = 0; r < end - y; ++r) {
+          std::copy_n(row, width, scratch.data() + width * static_cast<std::size_t>(r));
+        }
+        const QImage block(reinterpret_cast<const uchar*>(scratch.data()), area.width(), end - y,
+                           area.width() * 4, QImage::Format_RGB32);
+        painter.drawImage(QPoint(area.left(), y), block);
       }
       y = end;
     }
@@ -107,7 +119,10 @@ TPanel::TPanel(TComponent* owner) : TWinControl(owner, new PanelWidget) {
 void TPanel::ApplyText() {
   auto* panel = static_cast<PanelWidget*>(Widget());
   if (panel == nullptr) return;
-  panel->caption = ToQ(Text());
+  // The same caption set again (each "Generar" sets the kind of text) repaints nothing.
+  QString caption = ToQ(Text());
+  if (caption == panel->caption) return;
+  panel->caption = std::move(caption);
   panel->setAccessibleName(panel->caption);
   panel->update();
 }

@@ -2,11 +2,14 @@
 // read, in whatever order, must be what plain pixel-by-pixel drawing gives.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "platform/BitmapAccess.h"
+#include "platform/Internal.h"
 #include "platform/Vcl.h"
 
 namespace {
@@ -161,6 +164,39 @@ TEST(BitmapDeferred, EveryReadSeesThePlainDrawing) {
     const std::vector<std::uint32_t> all(BitmapAccess::Bits(picture),
                                          BitmapAccess::Bits(picture) + shown.pixels.size());
     ASSERT_EQ(all, shown.pixels) << "round " << round;
+  }
+}
+
+// The shown picture paints its runs of repeated rows from the one row they repeat: every part
+// a paint may ask for (a run cut at its top or bottom, one row, a strip of columns) shows the
+// plain pixels.
+TEST(BitmapDeferred, APaintShowsThePlainDrawing) {
+  std::mt19937 random(7);
+  TForm form(Application);
+  auto* image = new TImage(&form);
+  image->SetParent(&form);
+  image->SetAutoSize(true);
+  std::vector<std::uint32_t> pixels;
+  const int w = 37, h = 45;
+  const std::vector<std::uint8_t> bmp = RepeatingBmp(random, w, h, pixels);
+  TMemoryStream stream;
+  stream.Write(bmp.data(), static_cast<long>(bmp.size()));
+  stream.SetPosition(0);
+  image->Picture()->Bitmap()->LoadFromStream(&stream);
+  QWidget* widget = WidgetOf(image);
+  ASSERT_EQ(widget->size(), QSize(w, h));
+  const QRect parts[] = {{0, 0, w, h}, {0, 1, w, 1}, {3, 2, 9, 17}, {0, 5, w, 30}, {36, 0, 1, h}};
+  for (const QRect& part : parts) {
+    const QImage shown = widget->grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), part.size());
+    for (int y = 0; y < part.height(); ++y) {
+      for (int x = 0; x < part.width(); ++x) {
+        const auto at = static_cast<std::size_t>(part.top() + y) * w + part.left() + x;
+        ASSERT_EQ(shown.pixel(x, y) | 0xFF000000u, pixels[at] | 0xFF000000u)
+            << "part " << part.x() << "," << part.y() << " " << part.width() << "x"
+            << part.height() << " at " << x << "," << y;
+      }
+    }
   }
 }
 
