@@ -65,9 +65,10 @@ class ImageWidget : public QWidget {
     auto origin = [&](int y) { return BitmapAccess::OriginOf(*bitmap, y); };
     std::vector<std::uint32_t> scratch;
     for (int y = area.top(); y <= area.bottom();) {
+      const int first = origin(y);
       int end = y + 1;
-      while (end <= area.bottom() && origin(end) == origin(y)) ++end;
-      if (end == y + 1 && origin(y) == y) {
+      while (end <= area.bottom() && origin(end) == first) ++end;
+      if (end == y + 1 && first == y) {
         while (end <= area.bottom() && origin(end) == end &&
                (end == area.bottom() || origin(end + 1) != end)) {
           ++end;
