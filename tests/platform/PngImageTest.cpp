@@ -78,8 +78,6 @@ TEST(PngImage, ShortageAtAnyAllocationEndsInTheMessageAndKeepsTheEarlierFile) {
   const ScratchFolder dir("pixmarko-png");
   const auto path = dir / "memory.png";
   const UnicodeString name = NarrowToUnicode(path.string());
-  TPngImage image;
-  image.Assign(&bitmap);
   SetPngAllocator(FailingAllocate);
   // Fails the first allocation, then the second, and so on, until the save needs no more.
   bool saved = false;
@@ -88,6 +86,8 @@ TEST(PngImage, ShortageAtAnyAllocationEndsInTheMessageAndKeepsTheEarlierFile) {
     std::ofstream(path, std::ios::binary) << "the earlier file";
     g_allocationsLeft = allowed;
     try {
+      TPngImage image;
+      image.Assign(&bitmap);
       image.SaveToFile(name);
       saved = true;
     } catch (const Exception& e) {
