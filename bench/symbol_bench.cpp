@@ -221,6 +221,7 @@ void PlainPng(const std::vector<std::uint32_t>& pixels, const std::vector<bool>&
       static_cast<std::size_t>(std::count(repeats.begin(), repeats.end(), false)));
   png_set_compression_level(png, deflate.level);
   png_set_compression_window_bits(png, deflate.windowBits);
+  png_set_compression_strategy(png, deflate.strategy);
   png_set_filter(png, PNG_FILTER_TYPE_BASE,
                  deflate.upOnRepeats ? PNG_FILTER_NONE | PNG_FILTER_UP : PNG_FILTER_NONE);
   png_write_info(png, info);

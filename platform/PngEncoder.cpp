@@ -12,6 +12,7 @@
 
 #include "platform/BitmapAccess.h"
 #include "platform/Graphics.h"
+#include "platform/PngTwoColours.h"
 
 namespace {
 
@@ -140,7 +141,8 @@ bool PackTwoColours(const std::uint32_t* src, int width, std::uint32_t light, st
 }
 
 // The rows of a picture of at most two colours packed ahead, the rows that are their own only
-// (the palette is then known in the same pass); false, with layout untouched, for more colours.
+// (the palette is then known in the same pass), each led by its filter byte "None"; false, with
+// layout untouched, for more colours.
 bool PackedAhead(const TBitmap& bitmap, Layout& layout, std::vector<std::uint8_t>& packed,
                  std::vector<std::size_t>& offsets) {
   const int w = bitmap.Width();
@@ -154,7 +156,7 @@ bool PackedAhead(const TBitmap& bitmap, Layout& layout, std::vector<std::uint8_t
     if (other != src + w) dark = *other;
   }
   const std::size_t rowBytes = (static_cast<std::size_t>(w) + 7) / 8;
-  packed.reserve(OwnRows(bitmap) * rowBytes);
+  packed.reserve(OwnRows(bitmap) * (rowBytes + 1));
   offsets.resize(static_cast<std::size_t>(bitmap.Height()));
   for (int y = 0; y < bitmap.Height(); ++y) {
     const int origin = BitmapAccess::OriginOf(bitmap, y);
@@ -163,7 +165,7 @@ bool PackedAhead(const TBitmap& bitmap, Layout& layout, std::vector<std::uint8_t
       continue;
     }
     offsets[static_cast<std::size_t>(y)] = packed.size();
-    packed.resize(packed.size() + rowBytes);
+    packed.resize(packed.size() + 1 + rowBytes, 0);
     if (!PackTwoColours(BitmapAccess::Row(bitmap, y), w, light, dark,
                         packed.data() + packed.size() - rowBytes)) {
       packed.clear();
@@ -179,7 +181,8 @@ bool PackedAhead(const TBitmap& bitmap, Layout& layout, std::vector<std::uint8_t
 }
 
 // The libpng part: only plain data lives in this frame, as the error jump lands here.
-// The rows come packed ahead (at offsets into packed), or are packed into line as they go.
+// The rows come packed ahead (at offsets into packed, after their filter byte), or are packed
+// into line as they go.
 bool Write(const TBitmap& bitmap, const Layout& layout, png_color* colours,
            const std::uint8_t* packed, const std::size_t* offsets, std::uint8_t* line,
            std::vector<std::uint8_t>* file) {
@@ -202,6 +205,7 @@ bool Write(const TBitmap& bitmap, const Layout& layout, png_color* colours,
       layout.rowBytes, static_cast<std::size_t>(bitmap.Height()), RowsUnlikeAbove(bitmap));
   png_set_compression_level(png, deflate.level);
   png_set_compression_window_bits(png, deflate.windowBits);
+  png_set_compression_strategy(png, deflate.strategy);
   // Each row gets its own filter below.
   png_set_filter(png, PNG_FILTER_TYPE_BASE,
                  deflate.upOnRepeats ? PNG_FILTER_NONE | PNG_FILTER_UP : PNG_FILTER_NONE);
@@ -214,7 +218,7 @@ bool Write(const TBitmap& bitmap, const Layout& layout, png_color* colours,
       png_set_filter(png, PNG_FILTER_TYPE_BASE, repeats ? PNG_FILTER_UP : PNG_FILTER_NONE);
     }
     if (packed != nullptr) {
-      png_write_row(png, packed + offsets[y]);
+      png_write_row(png, packed + offsets[y] + 1);
       continue;
     }
     // A row that repeats the one above is the packed row already in line.
@@ -245,13 +249,37 @@ PngDeflate PngDeflateFor(std::size_t rowBytes, std::size_t height, std::size_t o
 
 void SetPngAllocator(PngAllocate allocate) { g_allocate = allocate; }
 
-bool EncodePng(const TBitmap& bitmap, std::vector<std::uint8_t>& file) {
+namespace {
+
+bool Encode(const TBitmap& bitmap, std::vector<std::uint8_t>& file, bool ownWriter) {
   const std::size_t size = file.size();
   try {
     Layout layout;
     std::vector<std::uint8_t> packed;
     std::vector<std::size_t> offsets;
     const bool ahead = PackedAhead(bitmap, layout, packed, offsets);
+    // Room for what a symbol's file takes, so that the small writes seldom grow it.
+    file.reserve(size + 4096 + (ahead ? packed.size() / 4 : 0));
+    if (ahead && ownWriter) {
+      std::vector<bool> repeats(static_cast<std::size_t>(bitmap.Height()));
+      for (int y = 0; y < bitmap.Height(); ++y) {
+        repeats[static_cast<std::size_t>(y)] = RepeatsRowAbove(bitmap, y);
+      }
+      PackedRows rows;
+      rows.width = bitmap.Width();
+      rows.height = bitmap.Height();
+      rows.colourCount = static_cast<int>(layout.palette.size());
+      for (int i = 0; i < rows.colourCount; ++i) rows.colours[i] = layout.palette[i];
+      rows.rowBytes = layout.rowBytes;
+      rows.packed = packed.data();
+      rows.offsets = offsets.data();
+      rows.repeats = &repeats;
+      const PngDeflate deflate = PngDeflateFor(
+          layout.rowBytes, static_cast<std::size_t>(bitmap.Height()), RowsUnlikeAbove(bitmap));
+      if (WriteTwoColourPng(rows, deflate, g_allocate, file)) return true;
+      file.resize(size);
+      return false;
+    }
     if (!ahead) {
       layout.palette = PaletteOf(bitmap);
       const std::size_t count = layout.palette.size();
@@ -264,8 +292,6 @@ bool EncodePng(const TBitmap& bitmap, std::vector<std::uint8_t>& file) {
       colours.push_back(png_color{static_cast<png_byte>(pixel >> 16),
                                   static_cast<png_byte>(pixel >> 8), static_cast<png_byte>(pixel)});
     }
-    // Room for what a symbol's file takes, so that libpng's small writes seldom grow it.
-    file.reserve(size + 4096 + (ahead ? packed.size() / 4 : 0));
     std::vector<std::uint8_t> line(ahead ? 0 : layout.rowBytes);
     if (Write(bitmap, layout, colours.data(), ahead ? packed.data() : nullptr, offsets.data(),
               line.data(), &file)) {
@@ -275,4 +301,14 @@ bool EncodePng(const TBitmap& bitmap, std::vector<std::uint8_t>& file) {
   }
   file.resize(size);
   return false;
+}
+
+}  // namespace
+
+bool EncodePng(const TBitmap& bitmap, std::vector<std::uint8_t>& file) {
+  return Encode(bitmap, file, true);
+}
+
+bool EncodePngWithLibpng(const TBitmap& bitmap, std::vector<std::uint8_t>& file) {
+  return Encode(bitmap, file, false);
 }

@@ -14,6 +14,9 @@ class TBitmap;
 // ("Up" on repeated rows where rows are wide) chosen from the picture's shape: small for a
 // symbol at every module size. Returns false, with file as it was, when memory runs short.
 bool EncodePng(const TBitmap& bitmap, std::vector<std::uint8_t>& file);
+// The same by libpng whatever the colours: the plain road that EncodePng's own writer for two
+// colours (PngTwoColours.h) is checked against.
+bool EncodePngWithLibpng(const TBitmap& bitmap, std::vector<std::uint8_t>& file);
 
 // How EncodePng deflates a picture whose rows take rowBytes each, height rows of which ownRows
 // are not repeats of the row above: what a benchmark's plain writer must do the same.
@@ -23,6 +26,7 @@ struct PngDeflate {
   int level = 8;
   int windowBits = 9;  // zlib's smallest
   bool upOnRepeats = false;  // a repeated row filtered "Up"; every other row "None"
+  int strategy = 0;          // zlib's default (libpng would take "filtered" once "Up" is in use)
 };
 PngDeflate PngDeflateFor(std::size_t rowBytes, std::size_t height, std::size_t ownRows);
 
