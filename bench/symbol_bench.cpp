@@ -6,10 +6,11 @@
 // - WriteSVG to a file: at most 0.1 x the encoder, and at most 1.0 x a plain run writer (the
 //   same bytes made with std::to_chars);
 // - the picture save to PNG (TPngImage Assign + SaveToFile), versions 1, 10 and 40 at module
-//   sizes 1, 6, 20 and 40, level "Medio", margin 4: at most 1.0 x a plain libpng writer at its
-//   default level on the same picture, the file at most 1.05 x the size of the one that
-//   `qrencode -t PNG` writes, and no pixel different from the shown picture. zint's and
-//   segno's file sizes are reported beside (their masks, and so their symbols, differ).
+//   sizes 1, 6, 20 and 40, level "Medio", margin 4: at most 1.0 x a plain libpng writer of the
+//   same file (the same filters and deflate settings, a repeated row's packed row reused; the
+//   two files are checked equal), the file at most 1.05 x the smallest of the files that
+//   qrencode, zint and segno write for the same text (their masks, and so their symbols,
+//   may differ), and no pixel different from the shown picture.
 // The SVG and PNG floors put their files in place as the program's are, through the layer's
 // one road for the user's files, so that each pair differs in the writing alone.
 // The writers' targets hold for the version 40 text; the other is for information.

@@ -154,19 +154,26 @@ bool WriteTwoColourPng(const PackedRows& rows, const PngDeflate& deflate, PngAll
     stream.avail_out -= 2;
 
     const uLong upAdler = deflate.upOnRepeats ? adler32(1, upRow.data(), upRow.size()) : 1;
-    uLong adler = 1;      // of the lines so far
-    uLong lineAdler = 1;  // of the last line alone
+    uLong adler = 1;            // of the lines so far
+    uLong lineAdler = 1;        // of the last row that is its own, alone
+    bool lineAdlerKnown = false;
     for (int y = 0; y < rows.height; ++y) {
       const bool repeat = (*rows.repeats)[static_cast<std::size_t>(y)];
       const std::uint8_t* line = deflate.upOnRepeats && repeat
                                      ? upRow.data()
                                      : rows.packed + rows.offsets[y];
-      if (!repeat) {
-        lineAdler = adler32(1, line, static_cast<uInt>(lineBytes));
-      } else if (deflate.upOnRepeats) {
-        lineAdler = upAdler;
-      }  // else the line is the one before it again
-      adler = adler32_combine(adler, lineAdler, static_cast<z_off_t>(lineBytes));
+      if (!repeat) lineAdlerKnown = false;
+      // Combining costs a few divisions: a short line is quicker summed.
+      if (!repeat || lineBytes < 64) {
+        adler = adler32(adler, line, static_cast<uInt>(lineBytes));
+      } else {
+        if (!deflate.upOnRepeats && !lineAdlerKnown) {
+          lineAdler = adler32(1, line, static_cast<uInt>(lineBytes));
+          lineAdlerKnown = true;
+        }
+        adler = adler32_combine(adler, deflate.upOnRepeats ? upAdler : lineAdler,
+                                static_cast<z_off_t>(lineBytes));
+      }
       stream.next_in = const_cast<Bytef*>(line);
       stream.avail_in = static_cast<uInt>(lineBytes);
       const int flush = y + 1 == rows.height ? Z_FINISH : Z_NO_FLUSH;

@@ -90,6 +90,7 @@ TEST(PngImage, TheTwoColourWriterWritesLibpngsFile) {
       {1, 1, 1},       // one colour
       {29, 29, 1},     // no row repeats
       {222, 222, 6},   // runs of six rows, a narrowed window
+      {1000, 100, 10}, // repeats of rows long enough that their checksums are combined
       {4100, 80, 20},  // rows beyond 512 bytes: the repeats go "Up"
       {400, 400, 1},   // more than one IDAT chunk
   };
