@@ -47,15 +47,30 @@ class FormWidget : public QWidget {
     return form != nullptr ? LayerAccess::FocusNextStop(*form, next)
                            : QWidget::focusNextPrevChild(next);
   }
+  // Reached by the keys the focused control left (a button leaves Return and Enter here).
   void keyPressEvent(QKeyEvent* event) override {
-    if (form != nullptr && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        form->DefaultButton() != nullptr) {
-      form->DefaultButton()->Click();
-      return;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (form != nullptr && enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      if (TButton* button = form->ButtonForEnter()) {
+        button->Click();
+        return;
+      }
     }
     QWidget::keyPressEvent(event);
   }
 };
+
+// The button among the controls inside parent that widget shows, or null.
+TButton* ButtonShownBy(const TWinControl& parent, const QWidget* widget) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* child = parent.Controls(i);
+    if (WidgetOf(child) == widget) return dynamic_cast<TButton*>(child);
+    if (auto* inner = dynamic_cast<TWinControl*>(child)) {
+      if (TButton* button = ButtonShownBy(*inner, widget)) return button;
+    }
+  }
+  return nullptr;
+}
 
 QWidget* OwnerWindow(TComponent* owner) {
   for (TComponent* c = owner; c != nullptr; c = c->Owner()) {
@@ -148,6 +163,17 @@ void TCustomForm::PlaceOnScreen() {
   QSize size = frame->frameGeometry().size();
   frame->move(area.x() + (area.width() - size.width()) / 2,
               area.y() + (area.height() - size.height()) / 2);
+}
+
+TButton* TCustomForm::ButtonForEnter() const {
+  QWidget* focus = Widget() != nullptr ? Widget()->focusWidget() : nullptr;
+  if (focus != nullptr) {
+    if (TButton* focused = ButtonShownBy(*this, focus)) return focused;
+  }
+  // The default button as Enter reaches it: only while a person could press it.
+  QWidget* shown = defaultButton_ != nullptr ? WidgetOf(defaultButton_) : nullptr;
+  if (shown == nullptr || !shown->isVisibleTo(Widget()) || !shown->isEnabled()) return nullptr;
+  return defaultButton_;
 }
 
 bool TCustomForm::FocusNextStop(bool forward) {

@@ -9,7 +9,11 @@
 // - a form with a dialog or tool-window border keeps its size: the person cannot resize it;
 // - an exception that leaves an event handler is shown in the application's exception box
 //   (its message, the application's title, the error icon) and the program goes on, also
-//   while a form runs modally.
+//   while a form runs modally;
+// - Return or the keypad's Enter, without Shift, Ctrl or Alt, clicks the focused button, else the
+//   form's default button, in every form: Qt does that only in a QDialog whose buttons are
+//   autoDefault, and a form here is a plain window (main form and dialogs alike), so the
+//   form's window decides, by the VCL's rule.
 #pragma once
 
 #include <functional>
@@ -49,8 +53,11 @@ class TCustomForm : public TWinControl {
 
   // What a person's click on the close box does.
   bool UserCloses();
-  // The button that Enter clicks (the one whose Default is set), or null.
+  // The button whose Default is set, or null.
   class TButton* DefaultButton() const { return defaultButton_; }
+  // The button that Return or the keypad's Enter clicks now: the focused button, else the
+  // default button while it is shown and enabled; null when Enter clicks none.
+  class TButton* ButtonForEnter() const;
 
  protected:
   QWidget* ClientWidget() const override;

@@ -1,6 +1,6 @@
 // What a person's keyboard and mouse do in the layer's controls: the memo keeps every character
 // typed or set, Tab leaves a memo and a grid, menus carry access keys, a double click anywhere
-// on a grid is its double click.
+// on a grid is its double click, Return and Enter click the button the VCL's rule gives.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -11,9 +11,13 @@
 #include <QTableView>
 #include <QWidget>
 
+#include <map>
+#include <string>
+
 #include "platform/Internal.h"
 #include "platform/Vcl.h"
 #include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TableRows.h"
 
 namespace {
 
@@ -122,6 +126,71 @@ TEST(Input, GridRowsAndHeaderAreTheDefaultRowHeightHigh) {
   EXPECT_EQ(table->horizontalHeader()->height(), 24);
   EXPECT_EQ(table->rowHeight(0), 24);
   EXPECT_EQ(table->rowHeight(3), 24);
+  form.Close();
+}
+
+// Return and the keypad's Enter click the focused button in any form, else the form's default
+// button while it can be pressed; a control that takes Return itself (the memo) keeps it.
+TEST(Input, EnterClicksTheFocusedButtonElseTheDefaultOne) {
+  TForm form(Application);
+  form.SetClientSize(400, 300);
+  Put<TEdit>(form, "edit", &form, 0, 0, 100, 23);
+  Put<TMemo>(form, "memo", &form, 0, 30, 100, 60);
+  Put<TStringGrid>(form, "grid", &form, 110, 0, 200, 100);
+  auto* box = Put<TGroupBox>(form, "box", &form, 0, 150, 200, 80);
+  std::map<std::string, TButton*> buttons = {
+      {"ok", Put<TButton>(form, "ok", &form, 220, 260, 75, 25)},
+      {"cancel", Put<TButton>(form, "cancel", &form, 300, 260, 75, 25)},
+      {"inner", Put<TButton>(form, "inner", box, 10, 20, 75, 25)},
+  };
+  std::string clicked;
+  for (auto& [name, button] : buttons) {
+    button->OnClick = [&clicked, name = name](TObject*) { clicked += name; };
+  }
+  form.Show();
+  Settle();
+  struct Row {
+    const char* focus;
+    const char* defaultButton;  // "" for none
+    bool defaultEnabled;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* clicked;  // "" for none
+  } rows[] = {
+      {"edit", "ok", true, Qt::Key_Return, Qt::NoModifier, "ok"},
+      {"edit", "ok", true, Qt::Key_Enter, Qt::KeypadModifier, "ok"},
+      {"grid", "ok", true, Qt::Key_Return, Qt::NoModifier, "ok"},
+      {"ok", "ok", true, Qt::Key_Return, Qt::NoModifier, "ok"},
+      {"cancel", "ok", true, Qt::Key_Return, Qt::NoModifier, "cancel"},
+      {"cancel", "ok", true, Qt::Key_Enter, Qt::KeypadModifier, "cancel"},
+      {"inner", "ok", true, Qt::Key_Return, Qt::NoModifier, "inner"},
+      {"cancel", "", true, Qt::Key_Return, Qt::NoModifier, "cancel"},
+      {"cancel", "", true, Qt::Key_Enter, Qt::KeypadModifier, "cancel"},
+      {"edit", "", true, Qt::Key_Return, Qt::NoModifier, ""},
+      {"edit", "ok", false, Qt::Key_Return, Qt::NoModifier, ""},
+      {"cancel", "ok", false, Qt::Key_Return, Qt::NoModifier, "cancel"},
+      {"memo", "ok", true, Qt::Key_Return, Qt::NoModifier, ""},
+      {"cancel", "ok", true, Qt::Key_Return, Qt::ShiftModifier, ""},
+      {"edit", "ok", true, Qt::Key_Return, Qt::ControlModifier, ""},
+  };
+  ForEachRow(rows, [&](const Row& row) {
+    for (auto& [name, button] : buttons) {
+      button->SetDefault(false);
+      button->SetEnabled(true);
+    }
+    if (*row.defaultButton != '\0') {
+      buttons[row.defaultButton]->SetDefault(true);
+      buttons[row.defaultButton]->SetEnabled(row.defaultEnabled);
+    }
+    QWidget* focus = WidgetOf(&form)->findChild<QWidget*>(row.focus);
+    ASSERT_NE(focus, nullptr);
+    focus->setFocus();
+    ASSERT_EQ(WidgetOf(&form)->focusWidget(), focus);
+    clicked.clear();
+    QKeyEvent press(QEvent::KeyPress, row.key, row.modifiers, QStringLiteral("\r"));
+    QApplication::sendEvent(focus, &press);
+    EXPECT_EQ(clicked, row.clicked);
+  });
   form.Close();
 }
 
