@@ -40,8 +40,9 @@ dialog=$(find_window '^Datos$' 15)
 bounded 10 "focusing the dialog" xdotool windowactivate --sync "$dialog"
 sleep 0.5
 
-# Grid rows are 24 pixels high below the panel (34) and the header row (24).
-row_y() { echo $((34 + 24 + ($1 - 1) * 24 + 12)); }
+# Below the panel (34) and the grid's frame (1), the header row and each row stand 25 pixels
+# apart (24 and the grid line); all four rows show, so none has scrolled away.
+row_y() { echo $((34 + 1 + 25 + ($1 - 1) * 25 + 12)); }
 delete_highlighted() {
   bounded 10 "clicking \"Eliminar\"" xdotool mousemove --window "$dialog" 469 308 click 1
   local question

@@ -116,16 +116,22 @@ TEST(Input, TabLeavesTheGridAndWalksTheDialogInItsOrder) {
   form.Close();
 }
 
-TEST(Input, GridRowsAndHeaderAreTheDefaultRowHeightHigh) {
+TEST(Input, GridRowsHeaderAndColumnsStandOnTheirSizePlusTheGridLine) {
   TForm form(Application);
   auto* grid = Put<TStringGrid>(form, "grid", &form, 0, 0, 400, 200);
+  grid->SetColCount(3);
+  grid->SetRowCount(5);
   grid->SetDefaultRowHeight(24);
+  grid->SetColWidth(0, 148);
+  grid->SetColWidth(1, 93);
   form.Show();
   Settle();
   auto* table = static_cast<QTableView*>(WidgetOf(grid));
-  EXPECT_EQ(table->horizontalHeader()->height(), 24);
-  EXPECT_EQ(table->rowHeight(0), 24);
-  EXPECT_EQ(table->rowHeight(3), 24);
+  EXPECT_EQ(table->horizontalHeader()->height(), 25);
+  EXPECT_EQ(table->rowViewportPosition(1), 25);
+  EXPECT_EQ(table->rowViewportPosition(3), 75);
+  EXPECT_EQ(table->columnViewportPosition(1), 149);
+  EXPECT_EQ(table->columnViewportPosition(2), 149 + 94);
   form.Close();
 }
 
@@ -210,7 +216,7 @@ TEST(Input, ADoubleClickAnywhereOnTheGridIsItsDoubleClick) {
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
   };
-  doubleClick(table->viewport(), QPoint(20, 24 + 12));   // on the second listed row
+  doubleClick(table->viewport(), QPoint(20, 25 + 12));   // on the second listed row
   EXPECT_EQ(grid->Row(), 2);
   doubleClick(table->horizontalHeader(), QPoint(20, 12));  // on the header
   doubleClick(table->viewport(), QPoint(20, 250));         // below the last row
