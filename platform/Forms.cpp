@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -60,16 +61,17 @@ class FormWidget : public QWidget {
   }
 };
 
-// The button among the controls inside parent that widget shows, or null.
-TButton* ButtonShownBy(const TWinControl& parent, const QWidget* widget) {
+// Calls visit(button) for every button among the controls inside parent.
+template <typename Visit>
+void ForEachButton(const TWinControl& parent, const Visit& visit) {
   for (int i = 0; i < parent.ControlCount(); ++i) {
     TControl* child = parent.Controls(i);
-    if (WidgetOf(child) == widget) return dynamic_cast<TButton*>(child);
-    if (auto* inner = dynamic_cast<TWinControl*>(child)) {
-      if (TButton* button = ButtonShownBy(*inner, widget)) return button;
+    if (auto* button = dynamic_cast<TButton*>(child)) {
+      visit(*button);
+    } else if (auto* inner = dynamic_cast<TWinControl*>(child)) {
+      ForEachButton(*inner, visit);
     }
   }
-  return nullptr;
 }
 
 QWidget* OwnerWindow(TComponent* owner) {
@@ -95,6 +97,14 @@ TCustomForm::TCustomForm(TComponent* owner)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(client_, 1);
+  // The button that Enter would click shows as the default one, as the focus moves.
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    QObject::connect(app, &QApplication::focusChanged, frame, [frame](QWidget* old, QWidget* now) {
+      const bool here = (old != nullptr && old->window() == frame) ||
+                        (now != nullptr && now->window() == frame);
+      if (here && frame->form != nullptr) frame->form->MarkEnterButton();
+    });
+  }
 }
 
 TCustomForm::~TCustomForm() {
@@ -165,15 +175,37 @@ void TCustomForm::PlaceOnScreen() {
               area.y() + (area.height() - size.height()) / 2);
 }
 
-TButton* TCustomForm::ButtonForEnter() const {
+TButton* TCustomForm::FocusedButton() const {
   QWidget* focus = Widget() != nullptr ? Widget()->focusWidget() : nullptr;
+  TButton* focused = nullptr;
   if (focus != nullptr) {
-    if (TButton* focused = ButtonShownBy(*this, focus)) return focused;
+    ForEachButton(*this, [&](TButton& button) {
+      if (WidgetOf(&button) == focus) focused = &button;
+    });
   }
+  return focused;
+}
+
+TButton* TCustomForm::ButtonForEnter() const {
+  if (TButton* focused = FocusedButton()) return focused;
   // The default button as Enter reaches it: only while a person could press it.
   QWidget* shown = defaultButton_ != nullptr ? WidgetOf(defaultButton_) : nullptr;
   if (shown == nullptr || !shown->isVisibleTo(Widget()) || !shown->isEnabled()) return nullptr;
   return defaultButton_;
+}
+
+void TCustomForm::SetDefaultButton(TButton* button) {
+  defaultButton_ = button;
+  MarkEnterButton();
+}
+
+void TCustomForm::MarkEnterButton() {
+  TButton* focused = FocusedButton();
+  TButton* target = focused != nullptr ? focused : defaultButton_;
+  ForEachButton(*this, [&](TButton& button) {
+    auto* shown = static_cast<QPushButton*>(WidgetOf(&button));
+    if (shown != nullptr) shown->setDefault(&button == target);
+  });
 }
 
 bool TCustomForm::FocusNextStop(bool forward) {

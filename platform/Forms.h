@@ -13,7 +13,7 @@
 // - Return or the keypad's Enter, without Shift, Ctrl or Alt, clicks the focused button, else the
 //   form's default button, in every form: Qt does that only in a QDialog whose buttons are
 //   autoDefault, and a form here is a plain window (main form and dialogs alike), so the
-//   form's window decides, by the VCL's rule.
+//   form's window decides, by the VCL's rule; the focused button shows as the default one.
 #pragma once
 
 #include <functional>
@@ -68,7 +68,11 @@ class TCustomForm : public TWinControl {
   void PlaceOnScreen();
   // What Tab (forward) or Shift+Tab does: the focus goes to the next or previous tab stop.
   bool FocusNextStop(bool forward);
-  void SetDefaultButton(class TButton* button) { defaultButton_ = button; }
+  void SetDefaultButton(class TButton* button);
+  // The button that holds the focus, or null.
+  class TButton* FocusedButton() const;
+  // Shows the focused button, else the default one, as the default button, and no other.
+  void MarkEnterButton();
   QWidget* client_;
   TModalResult modalResult_ = mrNone;
   TPosition position_ = poDesigned;

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTableView>
 #include <QWidget>
 
@@ -136,7 +137,8 @@ TEST(Input, GridRowsHeaderAndColumnsStandOnTheirSizePlusTheGridLine) {
 }
 
 // Return and the keypad's Enter click the focused button in any form, else the form's default
-// button while it can be pressed; a control that takes Return itself (the memo) keeps it.
+// button while it can be pressed; a control that takes Return itself (the memo) keeps it. The
+// focused button, else the default one, shows as the default button.
 TEST(Input, EnterClicksTheFocusedButtonElseTheDefaultOne) {
   TForm form(Application);
   form.SetClientSize(400, 300);
@@ -162,22 +164,23 @@ TEST(Input, EnterClicksTheFocusedButtonElseTheDefaultOne) {
     int key;
     Qt::KeyboardModifiers modifiers;
     const char* clicked;  // "" for none
+    const char* marked;   // the button shown as the default one, "" for none
   } rows[] = {
-      {"edit", "ok", true, Qt::Key_Return, Qt::NoModifier, "ok"},
-      {"edit", "ok", true, Qt::Key_Enter, Qt::KeypadModifier, "ok"},
-      {"grid", "ok", true, Qt::Key_Return, Qt::NoModifier, "ok"},
-      {"ok", "ok", true, Qt::Key_Return, Qt::NoModifier, "ok"},
-      {"cancel", "ok", true, Qt::Key_Return, Qt::NoModifier, "cancel"},
-      {"cancel", "ok", true, Qt::Key_Enter, Qt::KeypadModifier, "cancel"},
-      {"inner", "ok", true, Qt::Key_Return, Qt::NoModifier, "inner"},
-      {"cancel", "", true, Qt::Key_Return, Qt::NoModifier, "cancel"},
-      {"cancel", "", true, Qt::Key_Enter, Qt::KeypadModifier, "cancel"},
-      {"edit", "", true, Qt::Key_Return, Qt::NoModifier, ""},
-      {"edit", "ok", false, Qt::Key_Return, Qt::NoModifier, ""},
-      {"cancel", "ok", false, Qt::Key_Return, Qt::NoModifier, "cancel"},
-      {"memo", "ok", true, Qt::Key_Return, Qt::NoModifier, ""},
-      {"cancel", "ok", true, Qt::Key_Return, Qt::ShiftModifier, ""},
-      {"edit", "ok", true, Qt::Key_Return, Qt::ControlModifier, ""},
+      {"edit", "ok", true, Qt::Key_Return, Qt::NoModifier, "ok", "ok"},
+      {"edit", "ok", true, Qt::Key_Enter, Qt::KeypadModifier, "ok", "ok"},
+      {"grid", "ok", true, Qt::Key_Return, Qt::NoModifier, "ok", "ok"},
+      {"ok", "ok", true, Qt::Key_Return, Qt::NoModifier, "ok", "ok"},
+      {"cancel", "ok", true, Qt::Key_Return, Qt::NoModifier, "cancel", "cancel"},
+      {"cancel", "ok", true, Qt::Key_Enter, Qt::KeypadModifier, "cancel", "cancel"},
+      {"inner", "ok", true, Qt::Key_Return, Qt::NoModifier, "inner", "inner"},
+      {"cancel", "", true, Qt::Key_Return, Qt::NoModifier, "cancel", "cancel"},
+      {"cancel", "", true, Qt::Key_Enter, Qt::KeypadModifier, "cancel", "cancel"},
+      {"edit", "", true, Qt::Key_Return, Qt::NoModifier, "", ""},
+      {"edit", "ok", false, Qt::Key_Return, Qt::NoModifier, "", "ok"},
+      {"cancel", "ok", false, Qt::Key_Return, Qt::NoModifier, "cancel", "cancel"},
+      {"memo", "ok", true, Qt::Key_Return, Qt::NoModifier, "", "ok"},
+      {"cancel", "ok", true, Qt::Key_Return, Qt::ShiftModifier, "", "cancel"},
+      {"edit", "ok", true, Qt::Key_Return, Qt::ControlModifier, "", "ok"},
   };
   ForEachRow(rows, [&](const Row& row) {
     for (auto& [name, button] : buttons) {
@@ -194,6 +197,11 @@ TEST(Input, EnterClicksTheFocusedButtonElseTheDefaultOne) {
     ASSERT_EQ(WidgetOf(&form)->focusWidget(), focus);
     clicked.clear();
     QKeyEvent press(QEvent::KeyPress, row.key, row.modifiers, QStringLiteral("\r"));
+    std::string marked;
+    for (auto& [name, button] : buttons) {
+      if (static_cast<QPushButton*>(WidgetOf(button))->isDefault()) marked += name;
+    }
+    EXPECT_EQ(marked, row.marked);
     QApplication::sendEvent(focus, &press);
     EXPECT_EQ(clicked, row.clicked);
   });
