@@ -11,16 +11,11 @@ set -uo pipefail
 program=${1:?program path}
 failure_dir=${2:-}
 source "$(dirname "$0")/session.sh"
-need_tools sqlite3 python3
+need_tools python3
 
-db="$work/data/Klemvarto/Pixmarko/qr.bd"
-mkdir -p "$(dirname "$db")"
-{
-  echo 'CREATE TABLE "DATOS_SIMBOLO" ("NOMBRE" TEXT NOT NULL  DEFAULT (null) UNIQUE,"TIPO" INTEGER NOT NULL,"CONTENIDO" TEXT NOT NULL,"FECHA" DATETIME DEFAULT CURRENT_TIMESTAMP, "COLOR_FONDO" INTEGER NOT NULL, "COLOR_SIMBOLO" INTEGER NOT NULL, "NIVEL_ERROR" INTEGER NOT NULL, "MODULE_SIZE" INTEGER NOT NULL, "MARGEN" INTEGER NOT NULL);'
-  for i in $(seq -w 1 12); do
-    echo "INSERT INTO DATOS_SIMBOLO VALUES ('n$i', 0, 'c$i', 45000.5, 16777215, 0, 1, 6, 4);"
-  done
-} | sqlite3 "$db" || fail "could not make the database"
+for i in $(seq -w 1 12); do
+  echo "INSERT INTO DATOS_SIMBOLO VALUES ('n$i', 0, 'c$i', 45000.5, 16777215, 0, 1, 6, 4);"
+done | make_database
 
 start_x --wm
 start_program "$program"

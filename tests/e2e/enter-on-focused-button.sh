@@ -14,15 +14,11 @@ set -uo pipefail
 program=${1:?program path}
 failure_dir=${2:-}
 source "$(dirname "$0")/session.sh"
-need_tools sqlite3
 
 first="Primero por Intro"
 second="Segundo por Intro del teclado numérico"
 stored_text="Conjunto guardado"
-db="$work/data/Klemvarto/Pixmarko/qr.bd"
-mkdir -p "$(dirname "$db")"
-sqlite3 "$db" <<SQL || fail "could not make the database"
-CREATE TABLE "DATOS_SIMBOLO" ("NOMBRE" TEXT NOT NULL  DEFAULT (null) UNIQUE,"TIPO" INTEGER NOT NULL,"CONTENIDO" TEXT NOT NULL,"FECHA" DATETIME DEFAULT CURRENT_TIMESTAMP, "COLOR_FONDO" INTEGER NOT NULL, "COLOR_SIMBOLO" INTEGER NOT NULL, "NIVEL_ERROR" INTEGER NOT NULL, "MODULE_SIZE" INTEGER NOT NULL, "MARGEN" INTEGER NOT NULL);
+make_database <<SQL
 INSERT INTO DATOS_SIMBOLO VALUES ('guardado', 0, '$stored_text', 45000.5, 16777215, 0, 1, 6, 4);
 SQL
 
@@ -31,33 +27,6 @@ map_letters "$first$second"
 start_program "$program"
 window=$(find_window '^Klemvarto - Pixmarko \(Quick Response Code\)$' 30)
 [ -n "$window" ] || { alive "waiting for its window"; screenshot; fail "no main window within 30s"; }
-
-click() { bounded 10 "clicking $3" xdotool mousemove --window "$window" "$1" "$2" click 1; }
-keys() { bounded 10 "pressing $*" xdotool key --delay 60 "$@"; }
-type_text() { bounded 60 "typing \"$1\"" xdotool type --delay 25 -- "$1"; }
-choose() {
-  local before
-  before=$(visible_windows)
-  keys "alt+$1"
-  wait_windows_above "$before" "the menu of alt+$1"
-  keys "$2"
-}
-expect_symbol() {
-  local want=$1 what=$2 decoded deadline=$((SECONDS + 15))
-  while :; do
-    decoded=$(read_symbol_from_screen 5)
-    [ "$decoded" = "$want" ] && return 0
-    [ "$SECONDS" -lt "$deadline" ] || break
-  done
-  fail "$what: the symbol reads \"$decoded\", expected \"$want\""
-}
-wait_closed() {
-  local deadline=$((SECONDS + 10))
-  while find_window "$1" 0 >/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || { screenshot; fail "$2"; }
-    sleep 0.2
-  done
-}
 
 # --- 1. "Generar" by Return, then by the keypad's Enter -----------------------------------------
 click 150 150 "into the free-text box"
