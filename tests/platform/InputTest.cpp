@@ -15,7 +15,7 @@
 #include <map>
 #include <string>
 
-#include "platform/Internal.h"
+#include "Internal.h"
 #include "platform/Vcl.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TableRows.h"
