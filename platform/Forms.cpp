@@ -18,10 +18,10 @@
 
 #include "platform/Desktop.h"
 #include "platform/FileReplace.h"
-#include "platform/Internal.h"
+#include "Internal.h"
 #include "platform/Menus.h"
 #include "platform/Prompter.h"
-#include "platform/QtBridge.h"
+#include "QtBridge.h"
 #include "platform/StdCtrls.h"
 
 TApplication* Application = new TApplication;
