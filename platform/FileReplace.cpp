@@ -223,10 +223,10 @@ bool Listed(const std::vector<char>& names, const char* name) {
   return !EachName(names, [&](const char* listed) { return std::strcmp(listed, name) != 0; });
 }
 
-// Every extended attribute of the earlier file that this user can read, the access ACL among
-// them (system.posix_acl_access), given to the temporary, and what the temporary got on its
-// own (a folder's default ACL) and the earlier file lacks taken away; false when one of them
-// cannot be.
+// Every extended attribute the earlier file shows this user, the access ACL among them
+// (system.posix_acl_access), given to the temporary, and what the temporary got on its own (a
+// folder's default ACL) and the earlier file lacks taken away; false when one of them cannot
+// be read, set or taken away.
 bool CopyExtendedAttributes(int earlier, int temporary) {
   std::vector<char> names;
   std::vector<char> own;
