@@ -416,6 +416,19 @@ TEST_F(SystemSaysNo, TheFileStaysWholeAndNothingIsLeftBeside) {
          AddAclAndComment(s.file, 1002);
          return std::string();
        }},
+      {"a file without an ACL in a folder whose default ACL new files get: none", png, 0,
+       nullptr,
+       [&](Scene& s) {
+         s.folder = UserFolder(scratch, "acl-de-carpeta");
+         s.file = s.folder / "imagen.png";
+         Earlier(s.file, kEarlier);
+         const std::string acl = AccessAclWithUser(1002);
+         EXPECT_EQ(setxattr(s.folder.c_str(), "system.posix_acl_default", acl.data(), acl.size(),
+                            0),
+                   0)
+             << std::strerror(errno);
+         return std::string();
+       }},
       {"another user's file that its ACL lets this user write keeps owner and ACL", svg, 0,
        nullptr,
        [&](Scene& s) {
