@@ -318,7 +318,9 @@ class SystemSaysNo : public WriteFault {
 // checks every name of its folder afterwards: the earlier bytes (or, written, exactly the new
 // file), the bits, owner, links and attributes as before, the message, and no temporary.
 TEST_F(SystemSaysNo, TheFileStaysWholeAndNothingIsLeftBeside) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounting and giving files to other users needs the superuser";
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "mounting and giving files to other users needs the superuser";
+  }
   SpanishMessages spanish;
   if (!spanish.Ok()) GTEST_SKIP() << "no es_ES.UTF-8 locale here";
   uid_t nobody = 0;
