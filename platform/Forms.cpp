@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/Desktop.h"
+#include "platform/FileReplace.h"
 #include "Internal.h"
 #include "platform/Menus.h"
 #include "platform/Prompter.h"
@@ -289,6 +290,8 @@ TApplication::TApplication() : TComponent(nullptr) {}
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
+  // First, on every call: nothing the program writes may end it by a signal.
+  LetWritesFailInsteadOfEndingTheProgram();
   if (QApplication::instance() != nullptr) return;
   auto* application = new QApplication(argcStore, argvStore);
   QApplication::setQuitOnLastWindowClosed(false);

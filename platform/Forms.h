@@ -91,6 +91,8 @@ class TApplication : public TComponent {
  public:
   TApplication();
   ~TApplication() override;
+  // The toolkit's application, made once; before that, on every call, a broken pipe or a
+  // file-size limit is made to fail the write instead of ending the program.
   void Initialize();
   void SetMainFormOnTaskBar(bool) {}
   const UnicodeString& Title() const { return title_; }
