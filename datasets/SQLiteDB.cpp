@@ -13,6 +13,12 @@ const char16_t* const kNoDataHome =
     u"Error de acceso al directorio de datos:\nno hay una carpeta personal utilizable "
     u"(HOME o XDG_DATA_HOME deben ser una ruta absoluta).";
 
+// Long enough for what another instance of the program holds a lock for (a save or a delete:
+// milliseconds; a listing of a million data sets keeps its read lock about 2.2 s, which a save's
+// commit must wait out), short enough that a person who pressed "Aceptar" hears within seconds
+// that something else holds the file.
+const int kBusyTimeoutMs = 3000;
+
 const char* const kCreateTableSql =
     "CREATE TABLE \"DATOS_SIMBOLO\" (\"NOMBRE\" TEXT NOT NULL  DEFAULT (null) UNIQUE,"
     "\"TIPO\" INTEGER NOT NULL,\"CONTENIDO\" TEXT NOT NULL,"
@@ -74,6 +80,7 @@ TConexionSQLite::TConexionSQLite(const std::string& path, sqlite3** member, Open
   }
   db_ = *member;
   sqlite3_create_collation(db_, "NOCASE", SQLITE_UTF8, nullptr, CompareNoCase);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
 TConexionSQLite::~TConexionSQLite() {

@@ -14,6 +14,9 @@ struct sqlite3_stmt;
 extern const char* const kCreateTableSql;
 // The message of DataFolder when there is no usable home.
 extern const char16_t* const kNoDataHome;
+// How long a connection waits for another one's lock before a statement gives up with
+// SQLITE_BUSY ("El archivo de base de datos está bloqueado.").
+extern const int kBusyTimeoutMs;
 
 // The system's folder for shared application data, without a trailing separator; the empty
 // text when there is none.
@@ -27,7 +30,8 @@ UnicodeString DatabasePath();
 // (a regular file on this system).
 bool DatabaseFilePresent(const UnicodeString& path);
 
-// Opens the file into *member for one operation and installs "NOCASE"; the destructor closes
+// Opens the file into *member for one operation, installs "NOCASE" and the busy timeout
+// (kBusyTimeoutMs): every connection of the program is opened here. The destructor closes
 // exactly the connection it opened, once. Throws std::runtime_error with SQLite's message when
 // the open fails (nothing is left open then). A guard opened while another guard on the same
 // member lives opens a second connection; when the inner one ends, the member holds the outer
