@@ -3,6 +3,7 @@
 // of SQLite's result codes and of the system's last error.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/Types.h"
@@ -21,8 +22,14 @@ extern const int kBusyTimeoutMs;
 // The system's folder for shared application data, without a trailing separator; the empty
 // text when there is none.
 UnicodeString GetCommonDataFolder();
+// The longest path of qr.bd that SQLite opens here, in bytes: its VFS's longest path name less
+// the 8 bytes of "-journal", as the journal's name must fit too.
+std::size_t LongestDatabasePath();
+// The message of DataFolder when qr.bd's path would pass LongestDatabasePath; it names the limit.
+UnicodeString DataHomeTooLongText();
 // <common folder>/Klemvarto/Pixmarko/ (with its trailing separator). Throws Exception
-// kNoDataHome when there is no common folder.
+// kNoDataHome when there is no common folder, Exception DataHomeTooLongText when the folder
+// is too long for qr.bd's path (or for the system); nothing is made then.
 UnicodeString DataFolder();
 // <data folder>qr.bd; throws as DataFolder.
 UnicodeString DatabasePath();
