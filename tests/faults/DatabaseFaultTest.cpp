@@ -154,19 +154,22 @@ class DatabaseFault : public DatabaseFixture {
     return shown;
   }
 
-  std::string IntegrityCheck() {
-    std::string verdict;
+  // The first column of every row of a statement, one after the other.
+  std::string Query(const char* sql) {
+    std::string text;
     sqlite3* db = Open();
     sqlite3_exec(
-        db, "PRAGMA integrity_check",
+        db, sql,
         [](void* out, int, char** values, char**) {
           *static_cast<std::string*>(out) += values[0] ? values[0] : "NULL";
           return 0;
         },
-        &verdict, nullptr);
+        &text, nullptr);
     sqlite3_close(db);
-    return verdict;
+    return text;
   }
+
+  std::string IntegrityCheck() { return Query("PRAGMA integrity_check"); }
 
   // The save's refusal, from the save dialog of the last Save.
   RecordedBox InsertRefused(const UnicodeString& text) const {
@@ -203,23 +206,8 @@ class DatabaseFault : public DatabaseFixture {
   // UNIQUE), as a damaged disk may leave it: the table and its listing stay whole; a scan of
   // the index meets the damage at its first page.
   void DamageFirstIndexLeaf() {
-    int root = 0, pageSize = 0;
-    sqlite3* db = Open();
-    sqlite3_exec(
-        db, "SELECT rootpage FROM sqlite_master WHERE type = 'index'",
-        [](void* out, int, char** values, char**) {
-          *static_cast<int*>(out) = std::atoi(values[0]);
-          return 0;
-        },
-        &root, nullptr);
-    sqlite3_exec(
-        db, "PRAGMA page_size",
-        [](void* out, int, char** values, char**) {
-          *static_cast<int*>(out) = std::atoi(values[0]);
-          return 0;
-        },
-        &pageSize, nullptr);
-    sqlite3_close(db);
+    const int root = std::atoi(Query("SELECT rootpage FROM sqlite_master WHERE type = 'index'").c_str());
+    const int pageSize = std::atoi(Query("PRAGMA page_size").c_str());
     ASSERT_GT(root, 1);
     std::fstream file(DbFile(), std::ios::in | std::ios::out | std::ios::binary);
     std::string page(static_cast<std::size_t>(pageSize), '\0');
