@@ -38,7 +38,7 @@
 #include "bench/ScratchFolder.h"
 #include "mainwindow/UPpal.h"
 #include "mainwindow/WebLinks.h"
-#include "platform/BitmapAccess.h"
+#include "BitmapAccess.h"
 #include "platform/FileReplace.h"
 #include "platform/PngEncoder.h"
 #include "symbol/Generator.h"
