@@ -11,8 +11,8 @@
 #include <new>
 
 #include "BitmapAccess.h"
+#include "PngTwoColours.h"
 #include "platform/Graphics.h"
-#include "platform/PngTwoColours.h"
 
 namespace {
 

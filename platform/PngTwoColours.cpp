@@ -1,7 +1,7 @@
 // A two-colour PNG with zlib alone. libpng's work per row (a copy of the row, the "Up"
 // differences of a row known to give zeros, a call into zlib) was as long as the rest of the save
 // beside deflate; here a repeated row is one prepared row of zeros, and each row one call.
-#include "platform/PngTwoColours.h"
+#include "PngTwoColours.h"
 
 #include <zlib.h>
 

@@ -3,11 +3,15 @@
 // the layer; the PNG image tests compare the two.
 #pragma once
 
+#ifndef PIXMARKO_LAYER_INTERNALS
+#error "platform/internal/ is the layer's own: the program's logic includes the headers of platform/"
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "platform/PngEncoder.h"
+#include "PngEncoder.h"
 
 // The picture's rows at one bit a pixel, each led by its filter byte (0): row y at offsets[y];
 // repeats[y] when row y holds the pixels of the row above.
