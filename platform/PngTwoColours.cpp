@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 namespace {
@@ -112,7 +113,8 @@ bool WriteTwoColourPng(const PackedRows& rows, const PngDeflate& deflate, PngAll
     // A repeated row filtered "Up" is its filter byte and zeros.
     std::vector<std::uint8_t> upRow(deflate.upOnRepeats ? lineBytes : 0, 0);
     if (deflate.upOnRepeats) upRow[0] = 2;
-    std::vector<std::uint8_t> out(kChunkBytes);
+    // Not cleared: deflate writes what goes out.
+    const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[kChunkBytes]);
 
     Zlib zlib{allocate};
     Stream holder;
@@ -131,17 +133,17 @@ bool WriteTwoColourPng(const PackedRows& rows, const PngDeflate& deflate, PngAll
     // rest at the end.
     bool first = true;
     auto emit = [&] {
-      const std::size_t size = out.size() - stream.avail_out;
+      const std::size_t size = kChunkBytes - stream.avail_out;
       if (size > 0) {
-        if (first) NarrowHeader(out.data(), dataSize);
+        if (first) NarrowHeader(out.get(), dataSize);
         first = false;
-        PutChunk(file, "IDAT", out.data(), size);
+        PutChunk(file, "IDAT", out.get(), size);
       }
-      stream.next_out = out.data();
-      stream.avail_out = static_cast<uInt>(out.size());
+      stream.next_out = out.get();
+      stream.avail_out = static_cast<uInt>(kChunkBytes);
     };
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
+    stream.next_out = out.get();
+    stream.avail_out = static_cast<uInt>(kChunkBytes);
     const int levelFlags = deflate.strategy >= Z_HUFFMAN_ONLY || deflate.level < 2 ? 0
                            : deflate.level < 6                                      ? 1
                            : deflate.level == 6                                     ? 2
