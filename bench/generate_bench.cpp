@@ -48,7 +48,7 @@
 #include "bench/Inputs.h"
 #include "bench/PairedRun.h"
 #include "mainwindow/UPpal.h"
-#include "platform/Internal.h"
+#include "Internal.h"
 #include "symbol/Generator.h"
 
 extern char** environ;

@@ -1,7 +1,7 @@
 // The last pixel block given back, kept for the next block of the same size. The plain way is
 // std::malloc and std::free; tests/platform/BitmapDeferredTest shows that a bitmap on a block
 // given back by another shows its own pixels only.
-#include "platform/PixelBlock.h"
+#include "PixelBlock.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -21,8 +21,8 @@
 #include <limits>
 
 #include "platform/Forms.h"
-#include "platform/Internal.h"
-#include "platform/QtBridge.h"
+#include "Internal.h"
+#include "QtBridge.h"
 
 namespace {
 
@@ -117,8 +117,14 @@ class MemoWidget : public QPlainTextEdit {
     if (!textCursor().hasSelection()) setCurrentCharFormat(QTextCharFormat());
     QPlainTextEdit::keyPressEvent(event);
   }
+  // The memo takes text alone, as the toolkit's memo pastes only text: a clipboard holding none
+  // (empty, or the program's own picture) pastes nothing. Qt 6.4's own insertion crashes on a
+  // clipboard with no formats at all.
+  bool canInsertFromMimeData(const QMimeData* source) const override {
+    return !isReadOnly() && source != nullptr && source->hasText();
+  }
   void insertFromMimeData(const QMimeData* source) override {
-    if (isReadOnly() || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
+    if (!canInsertFromMimeData(source)) return;
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
@@ -325,7 +331,25 @@ void TMemo::SetVerticalScrollBar(bool on) {
 
 // ---- TButton ----
 
-TButton::TButton(TComponent* owner) : TWinControl(owner, new QPushButton) {
+namespace {
+
+// A push button that leaves Return and Enter to its form's window, which applies the VCL's
+// rule of which button they click (Qt's own rule would click it only when autoDefault or
+// default is set).
+class ButtonWidget : public QPushButton {
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      event->ignore();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
+
+}  // namespace
+
+TButton::TButton(TComponent* owner) : TWinControl(owner, new ButtonWidget) {
   auto* button = static_cast<QPushButton*>(Widget());
   button->setAutoDefault(false);
   QObject::connect(button, &QPushButton::clicked, [this] { Click(); });
