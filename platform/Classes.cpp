@@ -36,11 +36,7 @@ TComponent* TComponent::FindComponent(const std::string& name) const {
 long TMemoryStream::Write(const void* buffer, long count) {
   if (count <= 0) return 0;
   auto end = static_cast<std::size_t>(position_) + static_cast<std::size_t>(count);
-  const std::size_t oldSize = data_.size();
-  if (end > oldSize) data_.resize(end);
-  // A gap left by a position beyond the end reads as zeros (growth itself does not zero).
-  const auto start = static_cast<std::size_t>(position_);
-  if (start > oldSize) std::memset(data_.data() + oldSize, 0, start - oldSize);
+  if (end > data_.size()) data_.resize(end);  // a gap before the position reads as zeros
   std::memcpy(data_.data() + position_, buffer, static_cast<std::size_t>(count));
   position_ = static_cast<long>(end);
   return count;

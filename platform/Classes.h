@@ -46,26 +46,6 @@ class TComponent : public TObject {
   std::vector<TComponent*> components_;
 };
 
-// Makes a vector grow without zeroing its new elements.
-template <typename T>
-struct UninitializedGrowth : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UninitializedGrowth<U>;
-  };
-  UninitializedGrowth() = default;
-  template <typename U>
-  UninitializedGrowth(const UninitializedGrowth<U>&) noexcept {}
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-
 // A growable block of bytes with a position, as the VCL's memory stream.
 class TMemoryStream : public TObject {
  public:
@@ -78,8 +58,8 @@ class TMemoryStream : public TObject {
   long Size() const { return static_cast<long>(data_.size()); }
   const std::uint8_t* Memory() const { return data_.data(); }
   std::uint8_t* Memory() { return data_.data(); }
-  // As the VCL's SetSize: new bytes are not initialised (the caller fills them), the position
-  // moves back to a smaller end.
+  // As the VCL's SetSize (new bytes read as zeros here), the position moves back to a smaller
+  // end.
   void SetSize(long size) {
     data_.resize(static_cast<std::size_t>(size));
     if (position_ > size) position_ = size;
@@ -87,6 +67,6 @@ class TMemoryStream : public TObject {
   void Clear() { data_.clear(); position_ = 0; }
 
  private:
-  std::vector<std::uint8_t, UninitializedGrowth<std::uint8_t>> data_;
+  std::vector<std::uint8_t> data_;
   long position_ = 0;
 };

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -217,12 +216,26 @@ void TScrollBox::SetColor(TColor color) {
 }
 
 void TScrollBox::ChildGeometryChanged() {
-  if (rangeUpdatePosted_ || Widget() == nullptr) return;
-  rangeUpdatePosted_ = true;
-  QTimer::singleShot(0, Widget(), [this] {
-    rangeUpdatePosted_ = false;
-    UpdateScrollRange();
-  });
+  if (Widget() == nullptr) return;
+  // While a child is hidden (a picture being redrawn), the range waits until the handler
+  // returns, so that hiding and showing again leaves the scroll bars as they were. Otherwise it
+  // follows at once: the scroll area's own answer to a new range (posted calls) then comes
+  // before the paint that the change asked for, and the scroll bars are painted once.
+  for (int i = 0; i < ControlCount(); ++i) {
+    if (Controls(i)->Visible()) continue;
+    if (!rangeUpdatePosted_) {
+      rangeUpdatePosted_ = true;
+      QMetaObject::invokeMethod(
+          Widget(),
+          [this] {
+            rangeUpdatePosted_ = false;
+            UpdateScrollRange();
+          },
+          Qt::QueuedConnection);
+    }
+    return;
+  }
+  UpdateScrollRange();
 }
 
 void TScrollBox::UpdateScrollRange() {

@@ -15,6 +15,7 @@
 #include "BitmapAccess.h"
 #include "platform/FileReplace.h"
 #include "Heap.h"
+#include "PixelBlock.h"
 #include "PngEncoder.h"
 #include "QtBridge.h"
 #include "platform/Windows.h"
@@ -96,17 +97,6 @@ void TCanvas::SelectClip(const TRect* rect) {
 
 // ---- TBitmap ----
 
-TBitmap::TBitmap() { KeepFreedMemory(); }
-
-TBitmap::~TBitmap() {
-  std::free(bits_);
-  std::free(keptBits_);
-}
-
-void TBitmap::SetWidth(int width) { Resize(width, height_); }
-void TBitmap::SetHeight(int height) { Resize(width_, height); }
-void TBitmap::SetSize(int width, int height) { Resize(width, height); }
-
 namespace {
 
 void CheckBitmapSize(int width, int height) {
@@ -117,111 +107,197 @@ void CheckBitmapSize(int width, int height) {
   }
 }
 
+std::size_t PixelCount(int width, int height) {
+  return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
+
+std::uint32_t* TakeBlock(int width, int height) {
+  std::uint32_t* block = TakePixelBlock(PixelCount(width, height));
+  if (block == nullptr) throw EOutOfResources(u"Memoria insuficiente para la imagen.");
+  return block;
+}
+
 }  // namespace
 
-void TBitmap::Resize(int width, int height) {
-  if (width == width_ && height == height_) return;
-  CheckBitmapSize(width, height);
-  if (pendingFill_) Settle();
-  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  auto* fresh = static_cast<std::uint32_t*>(std::malloc(std::max<std::size_t>(count, 1) * 4));
-  if (fresh == nullptr) throw EOutOfResources(u"Memoria insuficiente para la imagen.");
-  // The block before the first of a run of resizes is what the content comes from.
-  if (resizeOwed_) {
-    std::free(bits_);
-  } else {
-    keptBits_ = bits_;
-    keptStride_ = width_;
-    keptWidth_ = width_;
-    keptHeight_ = height_;
-    keptOrigin_ = std::move(rowOrigin_);
+// A bitmap defers work until its pixels are read: a resize (which a fill of the whole bitmap
+// makes moot), a fill, and the copies of rows that repeat an earlier row (a symbol's module is
+// several rows high). Reading the pixels does what is owed; the reads are const, the pixels
+// they complete are not.
+struct TBitmap::Pixels {
+  int width = 0;
+  int height = 0;
+  std::uint32_t* bits = nullptr;  // width x height pixels (a fresh bitmap has none)
+  bool pending = false;           // anything owed at all
+  bool pendingFill = false;
+  TRect fillRect;
+  std::uint32_t fillPixel = 0;
+  // For each row, the row whose pixels it repeats (itself when its own are there); empty when
+  // every row is complete.
+  std::vector<int> rowOrigin;
+  int owedRows = 0;
+  // An owed resize: the pixel block before it, its width and row notes, and how much of its
+  // top-left the new size keeps; bits is already the new size's block.
+  bool resizeOwed = false;
+  std::uint32_t* keptBits = nullptr;
+  std::size_t keptCount = 0;
+  int keptStride = 0;
+  int keptWidth = 0;
+  int keptHeight = 0;
+  std::vector<int> keptOrigin;
+
+  ~Pixels() {
+    GiveBackPixelBlock(bits, PixelCount(width, height));
+    GiveBackPixelBlock(keptBits, keptCount);
   }
-  keptWidth_ = std::min(keptWidth_, width);
-  keptHeight_ = std::min(keptHeight_, height);
-  bits_ = fresh;
-  width_ = width;
-  height_ = height;
-  rowOrigin_.clear();
-  owedRows_ = 0;
-  resizeOwed_ = pending_ = true;
+
+  void Materialize() {
+    if (resizeOwed) MaterializeResize();
+  }
+  void Settle() {
+    if (pending) SettlePending();
+  }
+  int OriginOf(int y) {
+    Materialize();
+    return rowOrigin.empty() ? y : rowOrigin[static_cast<std::size_t>(y)];
+  }
+  void MaterializeResize();
+  void DropKept();
+  void SettlePending();
+  void SettleRows(int top, int bottom);
+  // Sizes the pixel block for content that will be written whole (not cleared), with nothing
+  // owed; keeps the block when the size stays.
+  void Reallocate(int newWidth, int newHeight);
+  void NoteRepeat(int y, int origin);
+  void FillBits(const TRect& rect, std::uint32_t pixel);
+};
+
+TBitmap::TBitmap() : pixels_(std::make_unique<Pixels>()) { KeepFreedMemory(); }
+
+TBitmap::~TBitmap() = default;
+
+int TBitmap::Width() const { return pixels_->width; }
+int TBitmap::Height() const { return pixels_->height; }
+
+void TBitmap::SetWidth(int width) { Resize(width, pixels_->height); }
+void TBitmap::SetHeight(int height) { Resize(pixels_->width, height); }
+void TBitmap::SetSize(int width, int height) { Resize(width, height); }
+
+std::uint32_t* TBitmap::Bits() {
+  pixels_->Settle();
+  return pixels_->bits;
+}
+
+const std::uint32_t* TBitmap::Bits() const {
+  pixels_->Settle();
+  return pixels_->bits;
+}
+
+int TBitmap::OriginOf(int y) const { return pixels_->OriginOf(y); }
+
+void TBitmap::Resize(int width, int height) {
+  Pixels& p = *pixels_;
+  if (width == p.width && height == p.height) return;
+  CheckBitmapSize(width, height);
+  if (p.pendingFill) p.Settle();
+  std::uint32_t* fresh = TakeBlock(width, height);
+  // The block before the first of a run of resizes is what the content comes from.
+  if (p.resizeOwed) {
+    GiveBackPixelBlock(p.bits, PixelCount(p.width, p.height));
+  } else {
+    p.keptBits = p.bits;
+    p.keptCount = PixelCount(p.width, p.height);
+    p.keptStride = p.width;
+    p.keptWidth = p.width;
+    p.keptHeight = p.height;
+    p.keptOrigin = std::move(p.rowOrigin);
+  }
+  p.keptWidth = std::min(p.keptWidth, width);
+  p.keptHeight = std::min(p.keptHeight, height);
+  p.bits = fresh;
+  p.width = width;
+  p.height = height;
+  p.rowOrigin.clear();
+  p.owedRows = 0;
+  p.resizeOwed = p.pending = true;
   Changed();
 }
 
-void TBitmap::MaterializeResize() const {
-  resizeOwed_ = false;
-  pending_ = pendingFill_;
+void TBitmap::Pixels::MaterializeResize() {
+  resizeOwed = false;
+  pending = pendingFill;
   // The top-left content stays, as when a bitmap is resized on the original platform; the rest
   // is white. A row that repeats an earlier one still does (the white beside them is the same),
   // and so does every white row after the first: those are noted, not written.
-  const int keepW = keptWidth_;
-  const int keepH = keptHeight_;
-  for (int y = 0; y < height_; ++y) {
+  const int keepW = keptWidth;
+  const int keepH = keptHeight;
+  for (int y = 0; y < height; ++y) {
     const int origin =
-        keptOrigin_.empty() || y >= keepH ? y : keptOrigin_[static_cast<std::size_t>(y)];
+        keptOrigin.empty() || y >= keepH ? y : keptOrigin[static_cast<std::size_t>(y)];
     if (origin != y) {
       NoteRepeat(y, origin);
     } else if (y > keepH) {
       NoteRepeat(y, keepH);
     } else {
-      std::uint32_t* row = bits_ + static_cast<std::size_t>(y) * width_;
+      std::uint32_t* row = bits + static_cast<std::size_t>(y) * width;
       const int kept = y < keepH ? keepW : 0;
       if (kept > 0) {
-        std::memcpy(row, keptBits_ + static_cast<std::size_t>(y) * keptStride_,
+        std::memcpy(row, keptBits + static_cast<std::size_t>(y) * keptStride,
                     static_cast<std::size_t>(kept) * 4);
       }
-      std::fill(row + kept, row + width_, 0xFFFFFFFFu);
+      std::fill(row + kept, row + width, 0xFFFFFFFFu);
     }
   }
   DropKept();
 }
 
-void TBitmap::DropKept() const {
-  std::free(keptBits_);
-  keptBits_ = nullptr;
-  keptOrigin_.clear();
-  resizeOwed_ = false;
+void TBitmap::Pixels::DropKept() {
+  GiveBackPixelBlock(keptBits, keptCount);
+  keptBits = nullptr;
+  keptCount = 0;
+  keptOrigin.clear();
+  resizeOwed = false;
 }
 
-void TBitmap::Reallocate(int width, int height) {
-  CheckBitmapSize(width, height);
-  if (width != width_ || height != height_ || bits_ == nullptr) {
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    auto* fresh = static_cast<std::uint32_t*>(std::malloc(std::max<std::size_t>(count, 1) * 4));
-    if (fresh == nullptr) throw EOutOfResources(u"Memoria insuficiente para la imagen.");
-    std::free(bits_);
-    bits_ = fresh;
-    width_ = width;
-    height_ = height;
+void TBitmap::Pixels::Reallocate(int newWidth, int newHeight) {
+  CheckBitmapSize(newWidth, newHeight);
+  if (newWidth != width || newHeight != height || bits == nullptr) {
+    std::uint32_t* fresh = TakeBlock(newWidth, newHeight);
+    GiveBackPixelBlock(bits, PixelCount(width, height));
+    bits = fresh;
+    width = newWidth;
+    height = newHeight;
   }
   DropKept();
-  pending_ = pendingFill_ = false;
-  rowOrigin_.clear();
-  owedRows_ = 0;
+  pending = pendingFill = false;
+  rowOrigin.clear();
+  owedRows = 0;
 }
 
-void TBitmap::NoteRepeat(int y, int origin) const {
-  if (rowOrigin_.empty()) {
-    rowOrigin_.resize(static_cast<std::size_t>(height_));
-    std::iota(rowOrigin_.begin(), rowOrigin_.end(), 0);
+void TBitmap::Pixels::NoteRepeat(int y, int origin) {
+  if (rowOrigin.empty()) {
+    rowOrigin.resize(static_cast<std::size_t>(height));
+    std::iota(rowOrigin.begin(), rowOrigin.end(), 0);
   }
-  rowOrigin_[static_cast<std::size_t>(y)] = origin;
-  ++owedRows_;
-  pending_ = true;
+  rowOrigin[static_cast<std::size_t>(y)] = origin;
+  ++owedRows;
+  pending = true;
 }
 
 void TBitmap::AssignPixels(const TBitmap& source) {
   if (&source == this) return;
-  source.Materialize();
-  if (source.pendingFill_) source.Settle();
-  Reallocate(source.width_, source.height_);
-  const auto stride = static_cast<std::size_t>(width_);
-  for (int y = 0; y < height_; ++y) {
+  Pixels& from = *source.pixels_;
+  Pixels& p = *pixels_;
+  from.Materialize();
+  if (from.pendingFill) from.Settle();
+  p.Reallocate(from.width, from.height);
+  const auto stride = static_cast<std::size_t>(p.width);
+  for (int y = 0; y < p.height; ++y) {
     const std::uint32_t* row = source.Row(y);
-    if (y > 0 && (source.OriginOf(y) == source.OriginOf(y - 1) ||
+    if (y > 0 && (from.OriginOf(y) == from.OriginOf(y - 1) ||
                   std::memcmp(row, source.Row(y - 1), stride * 4) == 0)) {
-      NoteRepeat(y, OriginOf(y - 1));
+      p.NoteRepeat(y, p.OriginOf(y - 1));
     } else {
-      std::memcpy(bits_ + static_cast<std::size_t>(y) * stride, row, stride * 4);
+      std::memcpy(p.bits + static_cast<std::size_t>(y) * stride, row, stride * 4);
     }
   }
   Changed();
@@ -232,47 +308,52 @@ void TBitmap::Changed() {
 }
 
 void TBitmap::DeferFill(const TRect& rect, std::uint32_t pixel) {
-  if (rect.Left == 0 && rect.Top == 0 && rect.Right == width_ && rect.Bottom == height_) {
-    DropKept();  // every pixel is filled over: nothing owed before matters
-    rowOrigin_.clear();
-    owedRows_ = 0;
-    pendingFill_ = false;
+  Pixels& p = *pixels_;
+  if (rect.Left == 0 && rect.Top == 0 && rect.Right == p.width && rect.Bottom == p.height) {
+    p.DropKept();  // every pixel is filled over: nothing owed before matters
+    p.rowOrigin.clear();
+    p.owedRows = 0;
+    p.pendingFill = false;
   }
-  Settle();
-  pending_ = pendingFill_ = true;
-  fillRect_ = rect;
-  fillPixel_ = pixel;
+  p.Settle();
+  p.pending = p.pendingFill = true;
+  p.fillRect = rect;
+  p.fillPixel = pixel;
 }
 
 const std::uint32_t* TBitmap::Row(int y) const {
-  Materialize();
-  if (pendingFill_) Settle();
-  return bits_ + static_cast<std::size_t>(OriginOf(y)) * width_;
+  Pixels& p = *pixels_;
+  p.Materialize();
+  if (p.pendingFill) p.Settle();
+  return p.bits + static_cast<std::size_t>(p.OriginOf(y)) * p.width;
 }
 
 const std::uint32_t* TBitmap::BitsForRows(int top, int bottom) const {
-  Materialize();
-  if (pendingFill_) Settle();
-  if (!rowOrigin_.empty()) SettleRows(top, bottom);
-  return bits_;
+  Pixels& p = *pixels_;
+  p.Materialize();
+  if (p.pendingFill) p.Settle();
+  if (!p.rowOrigin.empty()) p.SettleRows(top, bottom);
+  return p.bits;
 }
 
 bool TBitmap::CopyOverFill(const TRect& target, const TBitmap& source, int sourceX,
                            int sourceY) {
-  if (&source == this || !pendingFill_ || !rowOrigin_.empty() || fillRect_.Left != 0 ||
-      fillRect_.Top != 0 || fillRect_.Right != width_ || fillRect_.Bottom != height_) {
+  Pixels& p = *pixels_;
+  if (&source == this || !p.pendingFill || !p.rowOrigin.empty() || p.fillRect.Left != 0 ||
+      p.fillRect.Top != 0 || p.fillRect.Right != p.width || p.fillRect.Bottom != p.height) {
     return false;
   }
-  source.Materialize();
-  if (source.pendingFill_) source.Settle();
-  pending_ = pendingFill_ = false;
-  const std::uint32_t pixel = fillPixel_;
-  const auto stride = static_cast<std::size_t>(width_);
-  rowOrigin_.resize(static_cast<std::size_t>(height_));
-  owedRows_ = 0;
+  Pixels& from = *source.pixels_;
+  from.Materialize();
+  if (from.pendingFill) from.Settle();
+  p.pending = p.pendingFill = false;
+  const std::uint32_t pixel = p.fillPixel;
+  const auto stride = static_cast<std::size_t>(p.width);
+  p.rowOrigin.resize(static_cast<std::size_t>(p.height));
+  p.owedRows = 0;
   int filledRow = -1;  // the first row wholly in the fill's colour
-  for (int r = 0; r < height_; ++r) {
-    std::uint32_t* row = bits_ + static_cast<std::size_t>(r) * stride;
+  for (int r = 0; r < p.height; ++r) {
+    std::uint32_t* row = p.bits + static_cast<std::size_t>(r) * stride;
     int origin = r;
     if (r < target.Top || r >= target.Bottom) {
       if (filledRow < 0) {
@@ -283,78 +364,79 @@ bool TBitmap::CopyOverFill(const TRect& target, const TBitmap& source, int sourc
     } else {
       // The destination row that got the row which this source row repeats, if it got one.
       const int s = sourceY + (r - target.Top);
-      const int sourceOrigin = source.OriginOf(s);
+      const int sourceOrigin = from.OriginOf(s);
       const int earlier = target.Top + (sourceOrigin - sourceY);
       if (sourceOrigin != s && earlier >= target.Top) {
-        origin = rowOrigin_[static_cast<std::size_t>(earlier)];
+        origin = p.rowOrigin[static_cast<std::size_t>(earlier)];
       } else {
         std::fill_n(row, target.Left, pixel);
         std::memcpy(row + target.Left,
-                    source.bits_ + static_cast<std::size_t>(sourceOrigin) * source.width_ + sourceX,
+                    from.bits + static_cast<std::size_t>(sourceOrigin) * from.width + sourceX,
                     static_cast<std::size_t>(target.Width()) * 4);
-        std::fill_n(row + target.Right, width_ - target.Right, pixel);
+        std::fill_n(row + target.Right, p.width - target.Right, pixel);
       }
     }
-    rowOrigin_[static_cast<std::size_t>(r)] = origin;
-    if (origin != r) ++owedRows_;
+    p.rowOrigin[static_cast<std::size_t>(r)] = origin;
+    if (origin != r) ++p.owedRows;
   }
-  if (owedRows_ == 0) rowOrigin_.clear();
-  pending_ = owedRows_ > 0;
+  if (p.owedRows == 0) p.rowOrigin.clear();
+  p.pending = p.owedRows > 0;
   return true;
 }
 
-void TBitmap::SettleRows(int top, int bottom) const {
-  const auto stride = static_cast<std::size_t>(width_);
+void TBitmap::Pixels::SettleRows(int top, int bottom) {
+  const auto stride = static_cast<std::size_t>(width);
   top = std::max(top, 0);
-  bottom = std::min(bottom, height_);
-  for (int y = top; y < bottom && owedRows_ > 0; ++y) {
-    int& origin = rowOrigin_[static_cast<std::size_t>(y)];
+  bottom = std::min(bottom, height);
+  for (int y = top; y < bottom && owedRows > 0; ++y) {
+    int& origin = rowOrigin[static_cast<std::size_t>(y)];
     if (origin == y) continue;
-    std::memcpy(bits_ + static_cast<std::size_t>(y) * stride,
-                bits_ + static_cast<std::size_t>(origin) * stride, stride * 4);
+    std::memcpy(bits + static_cast<std::size_t>(y) * stride,
+                bits + static_cast<std::size_t>(origin) * stride, stride * 4);
     origin = y;
-    --owedRows_;
+    --owedRows;
   }
-  if (owedRows_ == 0) {
-    rowOrigin_.clear();
-    pending_ = pendingFill_;
+  if (owedRows == 0) {
+    rowOrigin.clear();
+    pending = pendingFill;
   }
 }
 
 std::uint32_t* TBitmap::BitsToOverwrite(const TRect& rect) {
-  Materialize();
-  if (!rowOrigin_.empty()) Settle();
-  if (pendingFill_) {
-    pending_ = pendingFill_ = false;
-    const TRect f = fillRect_;
+  Pixels& p = *pixels_;
+  p.Materialize();
+  if (!p.rowOrigin.empty()) p.Settle();
+  if (p.pendingFill) {
+    p.pending = p.pendingFill = false;
+    const TRect f = p.fillRect;
     const TRect covered = Intersect(f, rect);
     if (covered.Width() <= 0 || covered.Height() <= 0) {
-      FillBits(f, fillPixel_);
+      p.FillBits(f, p.fillPixel);
     } else {
-      FillBits(TRect{f.Left, f.Top, f.Right, covered.Top}, fillPixel_);
-      FillBits(TRect{f.Left, covered.Top, covered.Left, covered.Bottom}, fillPixel_);
-      FillBits(TRect{covered.Right, covered.Top, f.Right, covered.Bottom}, fillPixel_);
-      FillBits(TRect{f.Left, covered.Bottom, f.Right, f.Bottom}, fillPixel_);
+      p.FillBits(TRect{f.Left, f.Top, f.Right, covered.Top}, p.fillPixel);
+      p.FillBits(TRect{f.Left, covered.Top, covered.Left, covered.Bottom}, p.fillPixel);
+      p.FillBits(TRect{covered.Right, covered.Top, f.Right, covered.Bottom}, p.fillPixel);
+      p.FillBits(TRect{f.Left, covered.Bottom, f.Right, f.Bottom}, p.fillPixel);
     }
   }
-  return bits_;
+  return p.bits;
 }
 
-void TBitmap::SettlePending() const {
+void TBitmap::Pixels::SettlePending() {
   Materialize();
-  if (!rowOrigin_.empty()) SettleRows(0, height_);
-  if (pendingFill_) {
-    pendingFill_ = false;
-    FillBits(fillRect_, fillPixel_);
+  if (!rowOrigin.empty()) SettleRows(0, height);
+  if (pendingFill) {
+    pendingFill = false;
+    FillBits(fillRect, fillPixel);
   }
-  pending_ = false;
+  pending = false;
 }
 
-void TBitmap::FillBits(const TRect& rect, std::uint32_t pixel) const {
+void TBitmap::Pixels::FillBits(const TRect& rect, std::uint32_t pixel) {
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
-  const auto stride = static_cast<std::size_t>(width_);
-  std::uint32_t* first = bits_ + static_cast<std::size_t>(rect.Top) * stride + rect.Left;
-  if (rect.Width() == width_) {  // whole rows: one block
+  const auto stride = static_cast<std::size_t>(width);
+  std::uint32_t* first = bits + static_cast<std::size_t>(rect.Top) * stride + rect.Left;
+  if (rect.Width() == width) {  // whole rows: one block
     std::fill_n(first, stride * static_cast<std::size_t>(rect.Height()), pixel);
     return;
   }
@@ -366,9 +448,10 @@ void TBitmap::FillBits(const TRect& rect, std::uint32_t pixel) const {
 }
 
 TColor TBitmap::Pixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
-  Settle();
-  return FromPixel(bits_[static_cast<std::size_t>(y) * width_ + x]);
+  Pixels& p = *pixels_;
+  if (x < 0 || y < 0 || x >= p.width || y >= p.height) return -1;
+  p.Settle();
+  return FromPixel(p.bits[static_cast<std::size_t>(y) * p.width + x]);
 }
 
 void TBitmap::LoadFromStream(TMemoryStream* stream) {
@@ -395,18 +478,19 @@ void TBitmap::LoadFromStream(TMemoryStream* stream) {
       stride * static_cast<std::size_t>(rows) > static_cast<std::size_t>(available) - offset) {
     throw EInvalidGraphic(u"El mapa de bits está incompleto.");
   }
-  Reallocate(width, rows);
+  Pixels& p = *pixels_;
+  p.Reallocate(width, rows);
   const int bytes = bpp / 8;
   const auto rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytes);
   const std::uint8_t* previous = nullptr;
   int origin = 0;
   for (int y = 0; y < rows; ++y) {
     const std::uint8_t* src = data + offset + stride * static_cast<std::size_t>(topDown ? y : rows - 1 - y);
-    std::uint32_t* dst = bits_ + static_cast<std::size_t>(y) * width;
+    std::uint32_t* dst = p.bits + static_cast<std::size_t>(y) * width;
     // A row equal to the one above (a symbol's module is several rows high) is noted, and
     // copied only when the pixels are read: a copy into a larger picture reads the first.
     if (previous != nullptr && std::memcmp(src, previous, rowBytes) == 0) {
-      NoteRepeat(y, origin);
+      p.NoteRepeat(y, origin);
     } else {
       origin = y;
       // B, G, R (and a fourth byte) read as one little-endian word, the alpha forced on; the
@@ -427,9 +511,11 @@ void TBitmap::LoadFromStream(TMemoryStream* stream) {
 }
 
 void TBitmap::SaveToFile(const UnicodeString& fileName) {
-  Settle();
-  std::size_t stride = (static_cast<std::size_t>(width_) * 3 + 3) & ~static_cast<std::size_t>(3);
-  std::size_t pixelBytes = stride * static_cast<std::size_t>(height_);
+  const std::uint32_t* bits = Bits();
+  const int width = Width();
+  const int height = Height();
+  std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
+  std::size_t pixelBytes = stride * static_cast<std::size_t>(height);
   std::vector<std::uint8_t> file;
   try {
     file.assign(54 + pixelBytes, 0);
@@ -442,15 +528,15 @@ void TBitmap::SaveToFile(const UnicodeString& fileName) {
   WriteLE32(h + 2, static_cast<std::uint32_t>(file.size()));
   WriteLE32(h + 10, 54);
   WriteLE32(h + 14, 40);
-  WriteLE32(h + 18, static_cast<std::uint32_t>(width_));
-  WriteLE32(h + 22, static_cast<std::uint32_t>(height_));  // bottom-up, the usual form
+  WriteLE32(h + 18, static_cast<std::uint32_t>(width));
+  WriteLE32(h + 22, static_cast<std::uint32_t>(height));  // bottom-up, the usual form
   h[26] = 1;
   h[28] = 24;
   WriteLE32(h + 34, static_cast<std::uint32_t>(pixelBytes));
-  for (int y = 0; y < height_; ++y) {
-    std::uint8_t* dst = h + 54 + stride * static_cast<std::size_t>(height_ - 1 - y);
-    const std::uint32_t* src = bits_ + static_cast<std::size_t>(y) * width_;
-    for (int x = 0; x < width_; ++x) {
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* dst = h + 54 + stride * static_cast<std::size_t>(height - 1 - y);
+    const std::uint32_t* src = bits + static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
       dst[3 * x] = static_cast<std::uint8_t>(src[x]);
       dst[3 * x + 1] = static_cast<std::uint8_t>(src[x] >> 8);
       dst[3 * x + 2] = static_cast<std::uint8_t>(src[x] >> 16);

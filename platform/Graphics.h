@@ -15,7 +15,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "platform/Classes.h"
 #include "platform/SysUtils.h"
@@ -60,8 +60,8 @@ class TBitmap : public TGraphic {
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  int Width() const;
+  int Height() const;
   // Throws EOutOfResources when the size is negative or too large for a bitmap.
   void SetWidth(int width);
   void SetHeight(int height);
@@ -83,64 +83,21 @@ class TBitmap : public TGraphic {
   // (platform/BitmapAccess.h), which says what each of these does.
   friend class BitmapAccess;
   TColor Pixel(int x, int y) const;
-  std::uint32_t* Bits() {
-    Settle();
-    return bits_;
-  }
-  const std::uint32_t* Bits() const {
-    Settle();
-    return bits_;
-  }
+  std::uint32_t* Bits();
+  const std::uint32_t* Bits() const;
   void Changed();
   void DeferFill(const TRect& rect, std::uint32_t pixel);
   std::uint32_t* BitsToOverwrite(const TRect& rect);
   const std::uint32_t* Row(int y) const;
-  int OriginOf(int y) const {
-    Materialize();
-    return rowOrigin_.empty() ? y : rowOrigin_[static_cast<std::size_t>(y)];
-  }
+  int OriginOf(int y) const;
   void AssignPixels(const TBitmap& source);
   const std::uint32_t* BitsForRows(int top, int bottom) const;
   bool CopyOverFill(const TRect& target, const TBitmap& source, int sourceX, int sourceY);
-
   void Resize(int width, int height);
-  // Deferred work is done when the pixels are read: a resize (which a fill of the whole
-  // bitmap makes moot), a fill, and the copies of rows that repeat an earlier row (a symbol's
-  // module is several rows high).
-  void Materialize() const {
-    if (resizeOwed_) MaterializeResize();
-  }
-  void MaterializeResize() const;
-  void DropKept() const;
-  void Settle() const {
-    if (pending_) SettlePending();
-  }
-  void SettlePending() const;
-  void SettleRows(int top, int bottom) const;
-  // Sizes the pixel block for content that will be written whole (not cleared), with nothing
-  // owed; keeps the block when the size stays.
-  void Reallocate(int width, int height);
-  void NoteRepeat(int y, int origin) const;
-  void FillBits(const TRect& rect, std::uint32_t pixel) const;
-  int width_ = 0;
-  int height_ = 0;
-  std::uint32_t* bits_ = nullptr;
-  mutable bool pending_ = false;
-  mutable bool pendingFill_ = false;
-  TRect fillRect_;
-  std::uint32_t fillPixel_ = 0;
-  // For each row, the row whose pixels it repeats (itself when its own are there); empty when
-  // every row is complete.
-  mutable std::vector<int> rowOrigin_;
-  mutable int owedRows_ = 0;
-  // An owed resize: the pixel block before it, its width and row notes, and how much of its
-  // top-left the new size keeps; bits_ is already the new size's block.
-  mutable bool resizeOwed_ = false;
-  mutable std::uint32_t* keptBits_ = nullptr;
-  mutable int keptStride_ = 0;
-  mutable int keptWidth_ = 0;
-  mutable int keptHeight_ = 0;
-  mutable std::vector<int> keptOrigin_;
+
+  // The pixel block and the work deferred on it until the pixels are read (platform/Graphics.cpp).
+  struct Pixels;
+  std::unique_ptr<Pixels> pixels_;
   TPixelFormat pixelFormat_ = pfDevice;
   TCanvas canvas_{this};
   TNotifyEvent onChange_;

@@ -4,7 +4,9 @@
 
 #include <QImage>
 #include <QWidget>
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -197,6 +199,54 @@ TEST(BitmapDeferred, APaintShowsThePlainDrawing) {
             << part.height() << " at " << x << "," << y;
       }
     }
+  }
+}
+
+// A bitmap's block given back is handed to the next bitmap of its size: that bitmap shows its
+// own drawing, as on fresh memory, never what the block held. Each way a bitmap takes a block:
+// reading a BMP, a resize, a copy for the PNG writer.
+TEST(BitmapDeferred, ABlockGivenBackShowsNothingOfItsPast) {
+  std::mt19937 random(99);
+  const int w = 23, h = 19;
+  std::vector<std::uint32_t> pixels;
+  const std::vector<std::uint8_t> bmp = RepeatingBmp(random, w, h, pixels);
+  auto load = [&](TBitmap& bitmap) {
+    TMemoryStream stream;
+    stream.Write(bmp.data(), static_cast<long>(bmp.size()));
+    stream.SetPosition(0);
+    bitmap.LoadFromStream(&stream);
+  };
+  const std::vector<std::uint32_t> white(static_cast<std::size_t>(w) * h, 0xFFFFFFFFu);
+  TBitmap loaded;  // read before any block is given back
+  load(loaded);
+  struct Way {
+    const char* name;
+    std::function<void(TBitmap&)> draw;
+    const std::vector<std::uint32_t>& expected;
+  };
+  const Way ways[] = {
+      {"read from a BMP", load, pixels},
+      {"resized from nothing", [&](TBitmap& bitmap) { bitmap.SetSize(w, h); }, white},
+      {"a copy of a bitmap read from a BMP",
+       [&](TBitmap& bitmap) { BitmapAccess::AssignPixels(bitmap, loaded); }, pixels},
+  };
+  for (const Way& way : ways) {
+    {
+      TBitmap previous;  // gives back a block of w x h, every pixel in a colour of its own
+      previous.SetSize(w, h);
+      previous.Canvas()->Brush()->Color = 0x123456;
+      previous.Canvas()->FillRect(TRect{0, 0, w, h});
+      BitmapAccess::Bits(previous);
+    }
+    TBitmap bitmap;
+    way.draw(bitmap);
+    for (int y = 0; y < h; ++y) {  // row by row first, as a paint reads them
+      const std::uint32_t* row = BitmapAccess::Row(bitmap, y);
+      ASSERT_TRUE(std::equal(row, row + w, way.expected.begin() + static_cast<long>(y) * w))
+          << way.name << ", row " << y;
+    }
+    const std::uint32_t* bits = BitmapAccess::Bits(bitmap);
+    EXPECT_TRUE(std::equal(bits, bits + way.expected.size(), way.expected.begin())) << way.name;
   }
 }
 
