@@ -287,15 +287,13 @@ int main(int argc, char** argv) {
     }
   }
   // The children's data home, with the 100,000 data sets for the peak.
-  const std::string home = bench::MakeScratchFolder();
-  if (home.empty()) return 1;
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  const ScratchFolder home("pixmarko-bench", bench::ScratchBase());
+  setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
   setenv("LANG", "es_ES.UTF-8", 1);
   const std::string db = WideToUtf8(DatabasePath());
   if (!bench::StoreDataSets(db, 100000)) return 1;
   std::setlocale(LC_NUMERIC, "C");
   RunChild("count");
   bench::RunAndSummarise(argc, argv);
-  fs::remove_all(home);
   return 0;
 }

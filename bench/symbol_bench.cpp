@@ -43,6 +43,7 @@
 #include "symbol/WriteBMP.h"
 #include "symbol/SvgLines.h"
 #include "symbol/Writesvg.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -133,11 +134,6 @@ BENCHMARK_CAPTURE(BM_WriteBMP, accented1200_encoder, bench::Accented1200(), Agai
 void WritePlainSvg(const TForm_QR& form, const QRcode& symbol, const std::string& path) {
   const std::string svg = PlainSvg(form, symbol);
   ReplaceFileContents(path, svg.data(), svg.size());
-}
-
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Each export replaces the file of the one before, as a person's second export does.
@@ -326,15 +322,13 @@ void RegisterPng() {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const std::string dir = bench::MakeScratchFolder();
-  if (dir.empty()) return 1;
-  OutputDir() = dir;
+  const ScratchFolder dir("pixmarko-bench", bench::ScratchBase());
+  OutputDir() = dir.Path();
   Application->Initialize();
   Application->SetTitle(u"Pixmarko Klemvarto");
   std::setlocale(LC_NUMERIC, "C");  // the figures printed with a point, as the program's own files
   QImageReader::setAllocationLimit(0);  // the largest PNG is beyond Qt's default guard
   RegisterPng();
   bench::RunAndSummarise(argc, argv);
-  fs::remove_all(dir);
   return 0;
 }

@@ -17,6 +17,7 @@
 
 #include "Internal.h"
 #include "tests/mainwindow/WindowCommandsFixture.h"
+#include "tests/support/Files.h"
 
 namespace window_commands {
 namespace {
@@ -30,11 +31,6 @@ constexpr char16_t kSaveError[] = u"Error al guardar el archivo.";
 constexpr char16_t kOnlyPngOrBmp[] = u"Solo se pueden guardar imágenes con extensión .png o .bmp.";
 
 UnicodeString Wide(const fs::path& path) { return UTF8ToUnicodeString(path.string()); }
-
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Every name in the folder, to see that a failure left nothing behind.
 std::set<std::string> Names(const fs::path& dir) {
@@ -106,7 +102,7 @@ TEST_F(PictureSave, PicturesAreRealPngOrBmpFilesOfTheShownPicture) {
     QImage read(QString::fromStdString(file.string()), row.format);
     EXPECT_TRUE(SamePixels(read, Shown(form)));
     if (HaveZbar()) {
-      EXPECT_EQ(Decode(file), "HELLO");
+      EXPECT_EQ(DecodeWithZbar(file), "HELLO");
     }
   }
 }

@@ -14,6 +14,7 @@
 #include "BitmapAccess.h"
 #include "PngEncoder.h"
 #include "platform/Vcl.h"
+#include "tests/support/Files.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -25,11 +26,6 @@ void* FailingAllocate(std::size_t size) {
   if (g_allocationsLeft == 0) return nullptr;
   --g_allocationsLeft;
   return std::malloc(size);
-}
-
-std::string Contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Rows of colours from a small table, each row repeated a few times, as a symbol's are.

@@ -1,5 +1,4 @@
-// Helpers of the symbol tests: hand-made symbols and a real main window with a scripted
-// answerer.
+// Helpers of the symbol tests: hand-made symbols, and the main window of every window test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/UPpal.h"
-#include "tests/support/ScriptedPrompter.h"
+#include "tests/support/MainWindowFixture.h"
 
 // A symbol built by hand: rows of '#' (dark, byte 0x01) and '.' (light, 0x00), or raw bytes.
 struct HandSymbol {
@@ -42,24 +40,3 @@ struct HandSymbol {
   }
 };
 
-// The scripted answerer that also notes the mouse cursor while each box is shown.
-class CursorNotingPrompter : public ScriptedPrompter {
- public:
-  int ShowBox(BoxKind kind, HWND owner, const UnicodeString& text, const UnicodeString& caption,
-              UINT flags) override {
-    cursorsAtBoxes.push_back(Screen->Cursor());
-    return ScriptedPrompter::ShowBox(kind, owner, text, caption, flags);
-  }
-  std::vector<TCursor> cursorsAtBoxes;
-};
-
-// A fresh main window for each test, built as the program builds it, with every box answered
-// and recorded.
-class MainWindowTest : public testing::Test {
- protected:
-  void SetUp() override { form = new TForm_QR(Application); }
-  void TearDown() override { delete form; }
-
-  CursorNotingPrompter prompter;
-  TForm_QR* form = nullptr;
-};
