@@ -132,7 +132,7 @@ BENCHMARK_CAPTURE(BM_WriteBMP, accented1200_encoder, bench::Accented1200(), Agai
 // another with numbers by std::to_chars; put in place by the layer's one road for the user's
 // files, as the program's are, so that the two differ in the writing alone.
 void WritePlainSvg(const TForm_QR& form, const QRcode& symbol, const std::string& path) {
-  const std::string svg = PlainSvg(form, symbol);
+  const std::string svg = PlainSvg(SettingsOf(form), symbol);
   ReplaceFileContents(path, svg.data(), svg.size());
 }
 

@@ -73,6 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(result == 0);
   FUZZ_CHECK(shown.count == 0);
   FUZZ_CHECK(FolderNames(folder) == "símbolo.svg");
-  FUZZ_CHECK(Contents(path) == PlainSvg(*form, symbol));
+  FUZZ_CHECK(Contents(path) == PlainSvg(SettingsOf(*form), symbol));
   return 0;
 }

@@ -1,4 +1,5 @@
-// Helpers of the symbol tests: hand-made symbols, and the main window of every window test.
+// Helpers of the symbol tests: hand-made symbols, the BMP writer without a window, and the main
+// window of every window test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "symbol/SymbolSettings.h"
+#include "symbol/WriteBMP.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/ScriptedPrompter.h"
 
 // A symbol built by hand: rows of '#' (dark, byte 0x01) and '.' (light, 0x00), or raw bytes.
 struct HandSymbol {
@@ -40,3 +44,19 @@ struct HandSymbol {
   }
 };
 
+// The BMP writer alone: the settings it is given (black on white, module size 1) and the
+// stream it writes into. The one box it can show goes to the scripted answerer.
+class BmpWriterTest : public testing::Test {
+ protected:
+  ~BmpWriterTest() override { delete stream; }
+
+  bool Write(const HandSymbol& symbol) { return WriteBMP(settings, symbol.code, stream); }
+
+  ScriptedPrompter prompter;
+  SymbolSettings settings{.moduleSize = 1,
+                          .margin = 0,
+                          .dpi = 96,
+                          .symbolColor = {0, 0, 0, 255},
+                          .backgroundColor = {255, 255, 255, 255}};
+  TMemoryStream* stream = nullptr;
+};

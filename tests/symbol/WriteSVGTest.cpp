@@ -182,7 +182,7 @@ TEST_F(WriteSVGTest, RunsWithMarginZero) {
   EXPECT_EQ(lines[4], "\t\t<rect x=\"0\" y=\"0\" width=\"4\" height=\"4\" fill=\"#ffffff\" />");
 }
 
-TEST_F(WriteSVGTest, TheFastPathGivesThePlainWritersBytes) {
+TEST(WriteSVGBytes, TheFastPathGivesThePlainWritersBytes) {
   // Widths around the fast path's 64-module words, runs that cross them, rows dark to their
   // end, and module bytes with other bits set; then a real version 40 symbol.
   std::vector<std::unique_ptr<HandSymbol>> symbols;
@@ -201,14 +201,17 @@ TEST_F(WriteSVGTest, TheFastPathGivesThePlainWritersBytes) {
   std::vector<const QRcode*> codes{version40};
   for (const auto& symbol : symbols) codes.push_back(&symbol->code);
 
-  form->ModuleSize = 6;
-  form->ColorSimboloRGBA[3] = 128;
+  SymbolSettings settings{.moduleSize = 6,
+                          .margin = 0,
+                          .dpi = 96,
+                          .symbolColor = {0, 0, 0, 128},
+                          .backgroundColor = {255, 255, 255, 255}};
   for (int margin : {4, 0, 1000, -7}) {
-    form->Margen = margin;
+    settings.margin = margin;
     for (const QRcode* code : codes) {
       SCOPED_TRACE(testing::Message() << code->width << " modules, margin " << margin);
-      const SvgBytes fast = FastSvg(*form, *code);
-      const std::string plain = PlainSvg(*form, *code);
+      const SvgBytes fast = FastSvg(settings, *code);
+      const std::string plain = PlainSvg(settings, *code);
       ASSERT_EQ(std::string(fast.data.get(), fast.size), plain);
       EXPECT_NE(plain.find("height=\"1\""), std::string::npos);  // run lines were compared
     }
