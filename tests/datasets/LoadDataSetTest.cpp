@@ -3,6 +3,7 @@
 #include "datasets/DataSetTransfer.h"
 #include "mainwindow/UPpal.h"
 #include "tests/datasets/BrowseFixture.h"
+#include "tests/support/TableRows.h"
 
 namespace browsetest {
 namespace {
@@ -118,7 +119,7 @@ TEST_F(LoadDataSetTest, ABusinessCardFillsTheFieldsLineByLine) {
       {"empty", "", std::vector<UnicodeString>(10)},
   };
   MakeDatabase();
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(c.what);
     Exec("DELETE FROM DATOS_SIMBOLO");
     Store({.nombre = "tarjeta", .tipo = "1", .contenido = c.stored});
@@ -130,7 +131,7 @@ TEST_F(LoadDataSetTest, ABusinessCardFillsTheFieldsLineByLine) {
     std::vector<UnicodeString> fields;
     for (TEdit* field : CardFields(form)) fields.push_back(field->Text());
     EXPECT_EQ(fields, c.fields);
-  }
+  });
   EXPECT_TRUE(prompter.boxes.empty());
 }
 
@@ -177,11 +178,11 @@ TEST_F(LoadDataSetTest, NoChoiceChangesNothing) {
         FindByName<TButton>(dialog, "Button3")->Click();
       },
   };
-  for (const auto& refusal : refusals) {
+  ForEachRow(refusals, [&](const auto& refusal) {
     prompter.QueueModal(refusal);
     form.VerDatosGuardados1->Click();
     EXPECT_EQ(Inputs(form), before);
-  }
+  });
   EXPECT_TRUE(prompter.AllUsed());
   EXPECT_TRUE(prompter.boxes.empty());
   EXPECT_EQ(form.ComponentCount(), components);

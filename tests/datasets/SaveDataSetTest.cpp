@@ -13,6 +13,7 @@
 #include "mainwindow/UPpal.h"
 #include "symbol/TextConv.h"
 #include "tests/datasets/DatabaseFixture.h"
+#include "tests/support/TableRows.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST_F(SaveDataSetTest, StoredNameAsksBeforeItIsReplaced) {
       {"arbol", u"árbol", false, 0, {"arbol", "árbol"}, {"viejo", "nuevo"}},
       {"Casa", u"Casa ", false, 0, {"Casa", "Casa "}, {"viejo", "nuevo"}},
   };
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(std::string(c.stored) + " / " + U8(c.typed));
     std::filesystem::remove_all(Folder());
     GenerateFreeText(u"nuevo");
@@ -217,7 +218,7 @@ TEST_F(SaveDataSetTest, StoredNameAsksBeforeItIsReplaced) {
     EXPECT_EQ(names, c.namesAfter);
     EXPECT_EQ(contents, c.contentsAfter);
     EXPECT_TRUE(prompter.AllUsed());
-  }
+  });
 }
 
 TEST_F(SaveDataSetTest, NamesAndContentAreStoredByteForByteAndFoundAgain) {
@@ -232,7 +233,7 @@ TEST_F(SaveDataSetTest, NamesAndContentAreStoredByteForByteAndFoundAgain) {
       u"x'); DROP TABLE DATOS_SIMBOLO; --",
   };
   GenerateFreeText(u"a'b\"c;d\r\ne%f_g");
-  for (const UnicodeString& name : names) {
+  ForEachRow(names, [&](const UnicodeString& name) {
     SCOPED_TRACE(U8(name));
     Save(name);
     EXPECT_TRUE(prompter.boxes.empty());
@@ -246,7 +247,7 @@ TEST_F(SaveDataSetTest, NamesAndContentAreStoredByteForByteAndFoundAgain) {
     EXPECT_EQ(prompter.TakeBoxes(),
               BoxList{MessageBoxOf(dialogHandle, kOverwriteQuestion, u"Nombre en BD",
                                    MB_YESNO | MB_ICONQUESTION)});
-  }
+  });
   EXPECT_EQ(Rows().size(), std::size(names));
 }
 
@@ -269,7 +270,7 @@ TEST_F(SaveDataSetTest, LockedDatabaseWarnsAndLosesNothing) {
       {"BEGIN EXCLUSIVE", u"Nuevo", false},
       {"BEGIN EXCLUSIVE", u"Casa", false},
   };
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(std::string(c.lock) + " " + U8(c.name));
     sqlite3* other = Open();
     ASSERT_EQ(sqlite3_exec(other, c.lock, nullptr, nullptr, nullptr), SQLITE_OK);
@@ -286,7 +287,7 @@ TEST_F(SaveDataSetTest, LockedDatabaseWarnsAndLosesNothing) {
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(Rows(), rowsBefore);
-  }
+  });
   // Once the other program is done, the same save goes through.
   Save(u"Nuevo");
   EXPECT_TRUE(prompter.boxes.empty());
@@ -407,7 +408,7 @@ TEST_F(DatabaseFixture, FechaHasSixDecimalsAndAPointUnderEveryLocale) {
   };
   ScriptedPrompter prompter;
   int n = 0;
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     TFGuardarSQLite dialog(nullptr);
     dialog.Contenido = "x";
     dialog.Fecha = c.fecha;
@@ -419,7 +420,7 @@ TEST_F(DatabaseFixture, FechaHasSixDecimalsAndAPointUnderEveryLocale) {
     EXPECT_EQ(dialog.ShowModal(), mrOk);
     EXPECT_EQ(dialog.FDB, nullptr);
     EXPECT_EQ(Rows().back()[3], c.stored) << c.fecha;
-  }
+  });
   EXPECT_TRUE(prompter.boxes.empty());
   std::setlocale(LC_NUMERIC, previous.c_str());
 }
@@ -467,9 +468,9 @@ TEST(ReplaceAll, ResumesBehindTheInsertedText) {
       {"abcabc", "abc", "", ""},
       {"texto", "", "x", "texto"},
   };
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     EXPECT_EQ(ReplaceAll(c.text, c.pattern, c.replacement), c.expected) << c.text;
-  }
+  });
   std::string original = "a\nb";
   ReplaceAll(original, "\n", "\r\n");
   EXPECT_EQ(original, "a\nb");

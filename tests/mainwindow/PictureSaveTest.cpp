@@ -18,6 +18,7 @@
 #include "Internal.h"
 #include "tests/mainwindow/WindowCommandsFixture.h"
 #include "tests/support/Files.h"
+#include "tests/support/TableRows.h"
 
 namespace window_commands {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(PictureSave, PicturesAreRealPngOrBmpFilesOfTheShownPicture) {
       {"x.bmp", "BM", "bmp"},
       {"Mixto.Bmp", "BM", "bmp"},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     form->ImageChanged = true;
     const fs::path file = scratch / row.name;
@@ -104,7 +105,7 @@ TEST_F(PictureSave, PicturesAreRealPngOrBmpFilesOfTheShownPicture) {
     if (HaveZbar()) {
       EXPECT_EQ(DecodeWithZbar(file), "HELLO");
     }
-  }
+  });
 }
 
 TEST_F(PictureSave, SvgExportWritesTheSymbolAtTheChosenResolution) {
@@ -120,7 +121,7 @@ TEST_F(PictureSave, SvgExportWritesTheSymbolAtTheChosenResolution) {
       {"código €.svg", &TForm_QR::ExportaraSVG72dpi1, 72,
        "<svg width=\"6.14cm\" height=\"6.14cm\" viewBox=\"0 0 29 29\" "},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     form->ImageChanged = true;
     const fs::path file = scratch / row.name;  // the name exactly, in the system's encoding
@@ -132,7 +133,7 @@ TEST_F(PictureSave, SvgExportWritesTheSymbolAtTheChosenResolution) {
     const std::string svg = Contents(file);
     EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n", 0), 0u);
     EXPECT_NE(svg.find(row.root), std::string::npos) << svg.substr(0, 400);
-  }
+  });
   EXPECT_EQ(Names(scratch), (std::set<std::string>{"Símbolo ñ.svg", "código €.svg"}));
 }
 
@@ -151,7 +152,7 @@ TEST_F(PictureSave, SvgExportRefusesTheSettingsThePictureRefuses) {
       {"a stored negative margin", -5, u"6", u"El margen no puede ser negativo."},
       {"module size 0", 4, u"0", u"El tamaño del módulo debe ser de al menos 1 píxel."},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     Generate(u"HELLO");
     form->Margen = row.margin;
@@ -171,7 +172,7 @@ TEST_F(PictureSave, SvgExportRefusesTheSettingsThePictureRefuses) {
     form->Margen = 4;
     form->Edit1->SetText(u"6");
     form->ModuleSize = 6;
-  }
+  });
 }
 
 // ---- the shared dialog ----
@@ -285,7 +286,7 @@ TEST_F(PictureSave, TheCloseQuestionNeverKeepsTheWindowOpen) {
       {"Yes, then the save cancelled", true, IDYES, true, std::nullopt},
       {"Yes, then saved", true, IDYES, true, Wide(scratch / "cerrar.png")},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     delete form;
     form = new TForm_QR(Application);
@@ -318,7 +319,7 @@ TEST_F(PictureSave, TheCloseQuestionNeverKeepsTheWindowOpen) {
     if (row.chosen) {
       EXPECT_TRUE(fs::exists(scratch / "cerrar.png"));
     }
-  }
+  });
 }
 
 // After a save or an export the picture is safe: closing asks nothing.

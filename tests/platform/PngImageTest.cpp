@@ -16,6 +16,7 @@
 #include "platform/Vcl.h"
 #include "tests/support/Files.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TableRows.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(PngImage, TheFileHoldsThePixelsForAnyNumberOfColours) {
   const struct {
     int colours, width, height;
   } rows[] = {{1, 5, 4}, {2, 13, 9}, {2, 16, 3}, {3, 11, 7}, {17, 9, 9}, {300, 40, 12}};
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(std::to_string(row.colours) + " colours, width " + std::to_string(row.width));
     TBitmap bitmap;
     bitmap.SetSize(row.width, row.height);
@@ -63,7 +64,7 @@ TEST(PngImage, TheFileHoldsThePixelsForAnyNumberOfColours) {
             << "at " << x << "," << y;
       }
     }
-  }
+  });
 }
 
 TEST(PngImage, ShortageAtAnyAllocationEndsInTheMessageAndKeepsTheEarlierFile) {
