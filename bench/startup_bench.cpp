@@ -49,6 +49,7 @@
 #include "symbol/Generator.h"
 #include "symbol/TextConv.h"
 #include "symbol/Writesvg.h"
+#include "tests/support/Files.h"
 
 extern char** environ;
 
@@ -180,13 +181,7 @@ int ChildPeak() {
 // file at a level (0 "Bajo" to 3 "Mejor"), generated on the shown window and saved as PNG (the
 // picture) or SVG.
 int ChildExport(const char* kind, int level, const char* textFile, const char* out) {
-  std::string text;
-  if (std::FILE* file = std::fopen(textFile, "rb")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    std::fclose(file);
-  }
+  const std::string text = Contents(textFile);
   Application->Initialize();
   Application->SetTitle(u"Pixmarko Klemvarto");
   Application->CreateForm(Form_QR);
