@@ -180,8 +180,7 @@ UnicodeString UTF8ToUnicodeString(const std::string& utf8) {
   return UTF8ToUnicodeString(utf8.data(), utf8.size());
 }
 
-// Not DecodeUtf8: it turns each byte that starts no character into U+FFFD, and a file name must
-// keep that byte itself for UnicodeToSystemNarrow to give it back.
+// Not on DecodeUtf8, which makes U+FFFD of a byte that starts no character: a name keeps it.
 UnicodeString FileNameToUnicode(const std::string& bytes) {
   UnicodeString text;
   text.reserve(bytes.size());
