@@ -6,10 +6,11 @@
 // - WriteSVG to a file: at most 0.1 x the encoder, and at most 1.0 x a plain run writer (the
 //   same bytes made with std::to_chars);
 // - the picture save to PNG (TPngImage Assign + SaveToFile), versions 1, 10 and 40 at module
-//   sizes 1, 6, 20 and 40, level "Medio", margin 4: at most 1.0 x a plain libpng writer at its
-//   default level on the same picture, the file at most 1.05 x the size of the one that
-//   `qrencode -t PNG` writes, and no pixel different from the shown picture. zint's and
-//   segno's file sizes are reported beside (their masks, and so their symbols, differ).
+//   sizes 1, 6, 20 and 40, level "Medio", margin 4: at most 1.0 x a plain libpng writer of the
+//   same file (the same filters and deflate settings, a repeated row's packed row reused; the
+//   two files are checked equal), the file at most 1.05 x the smallest of the files that
+//   qrencode, zint and segno write for the same text (their masks, and so their symbols,
+//   may differ), and no pixel different from the shown picture.
 // The SVG and PNG floors put their files in place as the program's are, through the layer's
 // one road for the user's files, so that each pair differs in the writing alone.
 // The writers' targets hold for the version 40 text; the other is for information.
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cstdio>
@@ -37,6 +39,7 @@
 #include "mainwindow/UPpal.h"
 #include "mainwindow/WebLinks.h"
 #include "BitmapAccess.h"
+#include "PngEncoder.h"
 #include "platform/FileReplace.h"
 #include "symbol/Generator.h"
 #include "symbol/TextConv.h"
@@ -177,12 +180,14 @@ void AppendTo(png_structp png, png_bytep data, png_size_t size) {
 }
 void FlushNothing(png_structp) {}
 
-// The plain libpng writer: every row of the picture packed to one bit a pixel (the first
-// pixel's colour light, any other dark) and written at libpng's defaults into memory, then put
-// in place by the layer's one road for the user's files, as the program's picture save does,
-// so that the two differ in the encoding alone.
-void PlainPng(const std::vector<std::uint32_t>& pixels, int width, int height,
-              const std::string& path) {
+// The plain libpng writer of the same file: one bit a pixel (the first pixel's colour light, any
+// other dark) in a palette of the two, each row that repeats the one above given its packed row
+// again (which rows repeat is worked out before the clock starts), the same row filters and
+// deflate settings as the program's (PngDeflateFor), written into memory and put in place by the
+// layer's one road for the user's files, as the program's picture save is, so that the two
+// differ in how they go about it alone.
+void PlainPng(const std::vector<std::uint32_t>& pixels, const std::vector<bool>& repeats,
+              int width, int height, const std::string& path) {
   std::vector<std::uint8_t> bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -206,14 +211,28 @@ void PlainPng(const std::vector<std::uint32_t>& pixels, int width, int height,
        static_cast<png_byte>(dark)}};
   png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette, 2);
+  png_set_PLTE(png, info, palette, dark == light ? 1 : 2);
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+  const PngDeflate deflate = PngDeflateFor(
+      rowBytes, static_cast<std::size_t>(height),
+      static_cast<std::size_t>(std::count(repeats.begin(), repeats.end(), false)));
+  png_set_compression_level(png, deflate.level);
+  png_set_compression_window_bits(png, deflate.windowBits);
+  png_set_compression_strategy(png, deflate.strategy);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE,
+                 deflate.upOnRepeats ? PNG_FILTER_NONE | PNG_FILTER_UP : PNG_FILTER_NONE);
   png_write_info(png, info);
-  std::vector<png_byte> line((static_cast<std::size_t>(width) + 7) / 8);
+  std::vector<png_byte> line(rowBytes);
   for (int y = 0; y < height; ++y) {
-    std::fill(line.begin(), line.end(), 0);
-    const std::uint32_t* row = pixels.data() + static_cast<std::size_t>(y) * width;
-    for (int x = 0; x < width; ++x) {
-      if (row[x] != light) line[x >> 3] |= static_cast<png_byte>(0x80 >> (x & 7));
+    if (deflate.upOnRepeats && y > 0) {
+      png_set_filter(png, PNG_FILTER_TYPE_BASE, repeats[y] ? PNG_FILTER_UP : PNG_FILTER_NONE);
+    }
+    if (!repeats[y]) {
+      std::fill(line.begin(), line.end(), 0);
+      const std::uint32_t* row = pixels.data() + static_cast<std::size_t>(y) * width;
+      for (int x = 0; x < width; ++x) {
+        if (row[x] != light) line[x >> 3] |= static_cast<png_byte>(0x80 >> (x & 7));
+      }
     }
     png_write_row(png, line.data());
   }
@@ -254,17 +273,32 @@ void BM_SavePng(benchmark::State& state, int version, int moduleSize) {
   const std::string plainPath = (OutputDir() / (name + "-plain.png")).string();
   TBitmap* picture = form->Image1->Picture()->Bitmap();
   if (CheckVersion(state, input, form->Symbol)) {
-    // The plain writer gets the picture as a plain array of its pixels.
+    // The plain writer gets the picture as a plain array of its pixels, and which rows repeat
+    // the one above.
+    const int w = picture->Width();
     std::vector<std::uint32_t> pixels;
-    pixels.reserve(static_cast<std::size_t>(picture->Width()) * picture->Height());
+    std::vector<bool> repeats;
+    pixels.reserve(static_cast<std::size_t>(w) * picture->Height());
     for (int y = 0; y < picture->Height(); ++y) {
-      pixels.insert(pixels.end(), BitmapAccess::Row(*picture, y),
-                    BitmapAccess::Row(*picture, y) + picture->Width());
+      const std::uint32_t* row = BitmapAccess::Row(*picture, y);
+      repeats.push_back(y > 0 && std::equal(row, row + w, pixels.end() - w));
+      pixels.insert(pixels.end(), row, row + w);
     }
     const std::string measurement = "SavePng/" + name;
+    PlainPng(pixels, repeats, w, picture->Height(), plainPath);
+    {
+      TPngImage png;
+      png.Assign(picture);
+      png.SaveToFile(path);
+    }
+    if (Contents(file) != Contents(plainPath)) {
+      state.SkipWithError("the plain writer's file is not the program's");
+      delete form;
+      return;
+    }
     bench::Paired(
-        state, measurement + " vs libpng", 1.0, "plain libpng writer, default level",
-        [&] { PlainPng(pixels, picture->Width(), picture->Height(), plainPath); },
+        state, measurement + " vs libpng", 1.0, "plain libpng writer, the same file",
+        [&] { PlainPng(pixels, repeats, w, picture->Height(), plainPath); },
         [&] {
           TPngImage png;
           png.Assign(picture);
@@ -293,11 +327,15 @@ void BM_SavePng(benchmark::State& state, int version, int moduleSize) {
     state.counters["qrencode_bytes"] = static_cast<double>(qrencode);
     state.counters["zint_bytes"] = static_cast<double>(zint);
     state.counters["segno_bytes"] = static_cast<double>(segno);
+    long smallest = -1;
+    for (long peer : {qrencode, zint, segno}) {
+      if (peer > 0 && (smallest < 0 || peer < smallest)) smallest = peer;
+    }
     char peers[96];
-    std::snprintf(peers, sizeof peers, "qrencode -t PNG (%ld B; zint %ld B, segno %ld B)",
+    std::snprintf(peers, sizeof peers, "the smallest peer (qrencode %ld B, zint %ld B, segno %ld B)",
                   qrencode, zint, segno);
-    bench::Record(measurement + " size vs qrencode", qrencode > 0 ? double(ours) / qrencode : 99,
-                  1.05, peers);
+    bench::Record(measurement + " size vs smallest peer",
+                  smallest > 0 ? double(ours) / smallest : 99, 1.05, peers);
     const long differing = DifferingPixels(UnicodeToSystemNarrow(path), picture);
     bench::Record(measurement + " pixels differing", differing < 0 ? 99 : differing, 0.5,
                   "the shown picture");

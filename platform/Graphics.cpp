@@ -464,16 +464,22 @@ void TBitmap::SaveToFile(const UnicodeString& fileName) {
 TPngImage::TPngImage() = default;
 TPngImage::~TPngImage() = default;
 
-void TPngImage::Assign(const TBitmap* bitmap) { BitmapAccess::AssignPixels(copy_, *bitmap); }
+// The picture is encoded at once: the file's bytes are its copy. (A copy of the pixels would
+// take a fresh block of the picture's size, a fifth of a gigabyte at version 40 and 40 pixels a
+// module, as long again to set up as the encoding.)
+void TPngImage::Assign(const TBitmap* bitmap) {
+  file_.clear();
+  // A picture never drawn has no PNG form: its save fails, as a write that cannot be made.
+  if (bitmap->Width() == 0 || bitmap->Height() == 0) return;
+  if (!EncodePng(*bitmap, file_)) {
+    file_.clear();
+    throw EOutOfResources(kOutOfMemory);
+  }
+}
 
 void TPngImage::SaveToFile(const UnicodeString& fileName) {
-  // A picture never drawn has no PNG form: the save fails, as a write that cannot be made.
-  if (copy_.Width() == 0 || copy_.Height() == 0) {
-    throw Exception(CannotWriteFileMessage(fileName, EINVAL));
-  }
-  std::vector<std::uint8_t> file;
-  if (!EncodePng(copy_, file)) throw EOutOfResources(kOutOfMemory);
-  SaveBytes(fileName, reinterpret_cast<const char*>(file.data()), file.size());
+  if (file_.empty()) throw Exception(CannotWriteFileMessage(fileName, EINVAL));
+  SaveBytes(fileName, reinterpret_cast<const char*>(file_.data()), file_.size());
 }
 
 // ---- TClipboard ----

@@ -156,7 +156,8 @@ class EInvalidGraphic : public Exception {
   using Exception::Exception;
 };
 
-// The PNG writer: Assign takes a copy of a bitmap's pixels.
+// The PNG writer: Assign takes a copy of a bitmap's pixels, as the PNG file's bytes (and raises
+// EOutOfResources when memory runs short for them).
 class TPngImage : public TGraphic {
  public:
   TPngImage();
@@ -165,7 +166,7 @@ class TPngImage : public TGraphic {
   void SaveToFile(const UnicodeString& fileName) override;
 
  private:
-  TBitmap copy_;
+  std::vector<std::uint8_t> file_;
 };
 
 class TClipboard {

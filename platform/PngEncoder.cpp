@@ -11,6 +11,7 @@
 #include <new>
 
 #include "BitmapAccess.h"
+#include "PngTwoColours.h"
 #include "platform/Graphics.h"
 
 namespace {
@@ -44,8 +45,27 @@ struct Layout {
   std::vector<std::uint32_t> palette;  // empty: 24-bit RGB
   int depth = 8;
   std::size_t rowBytes = 0;
-  bool rowsSeldomRepeat = false;  // two colours, and most rows differ from the one above
 };
+
+// Whether row y holds the pixels of the row above: both repeat the same row. (A row may repeat
+// one farther up, as the quiet zone's last rows repeat its first.)
+bool RepeatsRowAbove(const TBitmap& bitmap, int y) {
+  return y > 0 && BitmapAccess::OriginOf(bitmap, y) == BitmapAccess::OriginOf(bitmap, y - 1);
+}
+
+// The rows that are not repeats of the one above.
+std::size_t RowsUnlikeAbove(const TBitmap& bitmap) {
+  std::size_t count = 0;
+  for (int y = 0; y < bitmap.Height(); ++y) count += !RepeatsRowAbove(bitmap, y);
+  return count;
+}
+
+// The rows that are their own, not repeats of another.
+std::size_t OwnRows(const TBitmap& bitmap) {
+  std::size_t own = 0;
+  for (int y = 0; y < bitmap.Height(); ++y) own += BitmapAccess::OriginOf(bitmap, y) == y;
+  return own;
+}
 
 // The colours in the order they first appear, read on the rows that are their own; empty when
 // there are more than 256.
@@ -121,7 +141,8 @@ bool PackTwoColours(const std::uint32_t* src, int width, std::uint32_t light, st
 }
 
 // The rows of a picture of at most two colours packed ahead, the rows that are their own only
-// (the palette is then known in the same pass); false, with layout untouched, for more colours.
+// (the palette is then known in the same pass), each led by its filter byte "None"; false, with
+// layout untouched, for more colours.
 bool PackedAhead(const TBitmap& bitmap, Layout& layout, std::vector<std::uint8_t>& packed,
                  std::vector<std::size_t>& offsets) {
   const int w = bitmap.Width();
@@ -135,9 +156,7 @@ bool PackedAhead(const TBitmap& bitmap, Layout& layout, std::vector<std::uint8_t
     if (other != src + w) dark = *other;
   }
   const std::size_t rowBytes = (static_cast<std::size_t>(w) + 7) / 8;
-  std::size_t own = 0;
-  for (int y = 0; y < bitmap.Height(); ++y) own += BitmapAccess::OriginOf(bitmap, y) == y;
-  packed.reserve(own * rowBytes);
+  packed.reserve(OwnRows(bitmap) * (rowBytes + 1));
   offsets.resize(static_cast<std::size_t>(bitmap.Height()));
   for (int y = 0; y < bitmap.Height(); ++y) {
     const int origin = BitmapAccess::OriginOf(bitmap, y);
@@ -146,7 +165,7 @@ bool PackedAhead(const TBitmap& bitmap, Layout& layout, std::vector<std::uint8_t
       continue;
     }
     offsets[static_cast<std::size_t>(y)] = packed.size();
-    packed.resize(packed.size() + rowBytes);
+    packed.resize(packed.size() + 1 + rowBytes, 0);
     if (!PackTwoColours(BitmapAccess::Row(bitmap, y), w, light, dark,
                         packed.data() + packed.size() - rowBytes)) {
       packed.clear();
@@ -158,12 +177,12 @@ bool PackedAhead(const TBitmap& bitmap, Layout& layout, std::vector<std::uint8_t
                                  : std::vector<std::uint32_t>{light, dark};
   layout.depth = 1;
   layout.rowBytes = rowBytes;
-  layout.rowsSeldomRepeat = 2 * own > static_cast<std::size_t>(bitmap.Height());
   return true;
 }
 
 // The libpng part: only plain data lives in this frame, as the error jump lands here.
-// The rows come packed ahead (at offsets into packed), or are packed into line as they go.
+// The rows come packed ahead (at offsets into packed, after their filter byte), or are packed
+// into line as they go.
 bool Write(const TBitmap& bitmap, const Layout& layout, png_color* colours,
            const std::uint8_t* packed, const std::size_t* offsets, std::uint8_t* line,
            std::vector<std::uint8_t>* file) {
@@ -182,29 +201,28 @@ bool Write(const TBitmap& bitmap, const Layout& layout, png_color* colours,
                indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (indexed) png_set_PLTE(png, info, colours, static_cast<int>(layout.palette.size()));
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  if (layout.rowsSeldomRepeat) {
-    // One pixel a module: the packed bits are close to random, and deflate's string search
-    // finds next to nothing in them (the file is 2-6 % smaller with it), so the rows are
-    // Huffman-coded only. That leaves zlib's hash table unused; its size also sets the block
-    // length, so the smallest whose block holds every row gives the same file without
-    // clearing 64 KB for a few hundred bytes.
-    png_set_compression_strategy(png, Z_HUFFMAN_ONLY);
-    const std::size_t bytes = (layout.rowBytes + 1) * static_cast<std::size_t>(bitmap.Height());
-    int memLevel = 1;
-    while (memLevel < 8 && (std::size_t{1} << (memLevel + 6)) <= bytes) ++memLevel;
-    png_set_compression_mem_level(png, memLevel);
-  }
+  const PngDeflate deflate = PngDeflateFor(
+      layout.rowBytes, static_cast<std::size_t>(bitmap.Height()), RowsUnlikeAbove(bitmap));
+  png_set_compression_level(png, deflate.level);
+  png_set_compression_window_bits(png, deflate.windowBits);
+  png_set_compression_strategy(png, deflate.strategy);
+  // Each row gets its own filter below.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE,
+                 deflate.upOnRepeats ? PNG_FILTER_NONE | PNG_FILTER_UP : PNG_FILTER_NONE);
   png_write_info(png, info);
   for (int y = 0; y < bitmap.Height(); ++y) {
+    const bool repeats = RepeatsRowAbove(bitmap, y);
+    // The first row keeps both filters, so that libpng sets itself up to keep the row above;
+    // both give the row itself there, and libpng takes "None".
+    if (deflate.upOnRepeats && y > 0) {
+      png_set_filter(png, PNG_FILTER_TYPE_BASE, repeats ? PNG_FILTER_UP : PNG_FILTER_NONE);
+    }
     if (packed != nullptr) {
-      png_write_row(png, packed + offsets[y]);
+      png_write_row(png, packed + offsets[y] + 1);
       continue;
     }
     // A row that repeats the one above is the packed row already in line.
-    if (BitmapAccess::OriginOf(bitmap, y) == y) {
-      PackRow(layout, BitmapAccess::Row(bitmap, y), bitmap.Width(), line);
-    }
+    if (!repeats) PackRow(layout, BitmapAccess::Row(bitmap, y), bitmap.Width(), line);
     png_write_row(png, line);
   }
   png_write_end(png, info);
@@ -214,15 +232,54 @@ bool Write(const TBitmap& bitmap, const Layout& layout, png_color* colours,
 
 }  // namespace
 
+PngDeflate PngDeflateFor(std::size_t rowBytes, std::size_t height, std::size_t ownRows) {
+  PngDeflate deflate;
+  // Beyond 512 bytes a row, a copy of the row above is matches of 258 bytes with 8 or more
+  // extra bits of distance apiece; as "Up" it is zeros, runs at distance one, and costs less.
+  deflate.upOnRepeats = rowBytes + 1 > 512;
+  // The window spans one run of equal rows (each row with its filter byte), on average, and no
+  // more: farther matches cost more bits of distance than they save (the files at the small and
+  // middle module sizes come out a few percent smaller), and its tables are quicker to set up.
+  const std::size_t runBytes = (rowBytes + 1) * height / std::max<std::size_t>(ownRows, 1);
+  while (deflate.windowBits < 15 && (std::size_t{1} << deflate.windowBits) < runBytes) {
+    ++deflate.windowBits;
+  }
+  return deflate;
+}
+
 void SetPngAllocator(PngAllocate allocate) { g_allocate = allocate; }
 
-bool EncodePng(const TBitmap& bitmap, std::vector<std::uint8_t>& file) {
+namespace {
+
+bool Encode(const TBitmap& bitmap, std::vector<std::uint8_t>& file, bool ownWriter) {
   const std::size_t size = file.size();
   try {
     Layout layout;
     std::vector<std::uint8_t> packed;
     std::vector<std::size_t> offsets;
     const bool ahead = PackedAhead(bitmap, layout, packed, offsets);
+    // Room for what a symbol's file takes, so that the small writes seldom grow it.
+    file.reserve(size + 4096 + (ahead ? packed.size() / 4 : 0));
+    if (ahead && ownWriter) {
+      std::vector<bool> repeats(static_cast<std::size_t>(bitmap.Height()));
+      for (int y = 0; y < bitmap.Height(); ++y) {
+        repeats[static_cast<std::size_t>(y)] = RepeatsRowAbove(bitmap, y);
+      }
+      PackedRows rows;
+      rows.width = bitmap.Width();
+      rows.height = bitmap.Height();
+      rows.colourCount = static_cast<int>(layout.palette.size());
+      for (int i = 0; i < rows.colourCount; ++i) rows.colours[i] = layout.palette[i];
+      rows.rowBytes = layout.rowBytes;
+      rows.packed = packed.data();
+      rows.offsets = offsets.data();
+      rows.repeats = &repeats;
+      const PngDeflate deflate = PngDeflateFor(
+          layout.rowBytes, static_cast<std::size_t>(bitmap.Height()), RowsUnlikeAbove(bitmap));
+      if (WriteTwoColourPng(rows, deflate, g_allocate, file)) return true;
+      file.resize(size);
+      return false;
+    }
     if (!ahead) {
       layout.palette = PaletteOf(bitmap);
       const std::size_t count = layout.palette.size();
@@ -235,8 +292,6 @@ bool EncodePng(const TBitmap& bitmap, std::vector<std::uint8_t>& file) {
       colours.push_back(png_color{static_cast<png_byte>(pixel >> 16),
                                   static_cast<png_byte>(pixel >> 8), static_cast<png_byte>(pixel)});
     }
-    // Room for what a symbol's file takes, so that libpng's small writes seldom grow it.
-    file.reserve(size + 4096 + (ahead ? packed.size() / 4 : 0));
     std::vector<std::uint8_t> line(ahead ? 0 : layout.rowBytes);
     if (Write(bitmap, layout, colours.data(), ahead ? packed.data() : nullptr, offsets.data(),
               line.data(), &file)) {
@@ -246,4 +301,14 @@ bool EncodePng(const TBitmap& bitmap, std::vector<std::uint8_t>& file) {
   }
   file.resize(size);
   return false;
+}
+
+}  // namespace
+
+bool EncodePng(const TBitmap& bitmap, std::vector<std::uint8_t>& file) {
+  return Encode(bitmap, file, true);
+}
+
+bool EncodePngWithLibpng(const TBitmap& bitmap, std::vector<std::uint8_t>& file) {
+  return Encode(bitmap, file, false);
 }

@@ -117,8 +117,14 @@ class MemoWidget : public QPlainTextEdit {
     if (!textCursor().hasSelection()) setCurrentCharFormat(QTextCharFormat());
     QPlainTextEdit::keyPressEvent(event);
   }
+  // The memo takes text alone, as the toolkit's memo pastes only text: a clipboard holding none
+  // (empty, or the program's own picture) pastes nothing. Qt 6.4's own insertion crashes on a
+  // clipboard with no formats at all.
+  bool canInsertFromMimeData(const QMimeData* source) const override {
+    return !isReadOnly() && source != nullptr && source->hasText();
+  }
   void insertFromMimeData(const QMimeData* source) override {
-    if (isReadOnly() || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
+    if (!canInsertFromMimeData(source)) return;
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();

@@ -67,16 +67,63 @@ TEST(PngImage, TheFileHoldsThePixelsForAnyNumberOfColours) {
   });
 }
 
+// Dark or light for the module at (x, y), as scattered as a symbol's.
+bool Scrambled(int x, int y) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(y);
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  h *= 0x297A2D39u;
+  h ^= h >> 15;
+  return (h & 1) != 0;
+}
+
+// The two-colour writer of its own against libpng's road: the same bytes for pictures that take
+// each of its branches.
+TEST(PngImage, TheTwoColourWriterWritesLibpngsFile) {
+  const struct {
+    int width, height, run;  // run: the rows of a module, and its pixels across
+  } shapes[] = {
+      {1, 1, 1},       // one colour
+      {29, 29, 1},     // no row repeats
+      {222, 222, 6},   // runs of six rows, a narrowed window
+      {1000, 100, 10}, // repeats of rows long enough that their checksums are combined
+      {4100, 80, 20},  // rows beyond 512 bytes: the repeats go "Up"
+      {400, 400, 1},   // more than one IDAT chunk
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height));
+    TBitmap painted;
+    painted.SetSize(shape.width, shape.height);
+    std::uint32_t* bits = BitmapAccess::Bits(painted);
+    for (int y = 0; y < shape.height; ++y) {
+      for (int x = 0; x < shape.width; ++x) {
+        const bool dark = shape.width > 1 && Scrambled(x / shape.run, y / shape.run);
+        bits[static_cast<std::size_t>(y) * shape.width + x] = dark ? 0xFF102030u : 0xFFF0E0D0u;
+      }
+    }
+    TBitmap noted;  // the repeated rows noted, as in a shown symbol
+    BitmapAccess::AssignPixels(noted, painted);
+    std::vector<std::uint8_t> own, libpng;
+    ASSERT_TRUE(EncodePng(noted, own));
+    ASSERT_TRUE(EncodePngWithLibpng(noted, libpng));
+    EXPECT_EQ(own, libpng);
+  }
+}
+
 TEST(PngImage, ShortageAtAnyAllocationEndsInTheMessageAndKeepsTheEarlierFile) {
+  // Two colours (the writer of its own) and three (libpng's road).
+  for (const TColor third : {TColor(0x000000), TColor(0x0000FF)}) {
+  SCOPED_TRACE(third == 0 ? "two colours" : "three colours");
   TBitmap bitmap;
   bitmap.SetSize(300, 200);
   bitmap.Canvas()->Brush()->Color = 0x000000;
   bitmap.Canvas()->FillRect(TRect{10, 10, 120, 90});
+  bitmap.Canvas()->Brush()->Color = third;
+  bitmap.Canvas()->FillRect(TRect{150, 10, 200, 90});
   const ScratchFolder dir("pixmarko-png");
   const auto path = dir / "memory.png";
   const UnicodeString name = NarrowToUnicode(path.string());
-  TPngImage image;
-  image.Assign(&bitmap);
   SetPngAllocator(FailingAllocate);
   // Fails the first allocation, then the second, and so on, until the save needs no more.
   bool saved = false;
@@ -85,6 +132,8 @@ TEST(PngImage, ShortageAtAnyAllocationEndsInTheMessageAndKeepsTheEarlierFile) {
     std::ofstream(path, std::ios::binary) << "the earlier file";
     g_allocationsLeft = allowed;
     try {
+      TPngImage image;
+      image.Assign(&bitmap);
       image.SaveToFile(name);
       saved = true;
     } catch (const Exception& e) {
@@ -95,6 +144,7 @@ TEST(PngImage, ShortageAtAnyAllocationEndsInTheMessageAndKeepsTheEarlierFile) {
   SetPngAllocator(nullptr);
   EXPECT_TRUE(saved);
   EXPECT_EQ(Contents(path).substr(1, 3), "PNG");
+  }
 }
 
 }  // namespace
