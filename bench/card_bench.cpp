@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,11 +105,10 @@ bool ResetPeak() {
 }
 
 // One data home holding one business card of ten lines of length characters (the line's
-// number, then letters); its XDG_DATA_HOME.
-std::string MakeCardHome(std::size_t length) {
-  const std::string home = bench::MakeScratchFolder();
-  if (home.empty()) return home;
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
+// number, then letters), made its XDG_DATA_HOME; null when the card could not be stored.
+std::unique_ptr<ScratchFolder> MakeCardHome(std::size_t length) {
+  auto home = std::make_unique<ScratchFolder>("pixmarko-bench", bench::ScratchBase());
+  setenv("XDG_DATA_HOME", home->Path().c_str(), 1);
   const std::string path = WideToUtf8(DatabasePath());
   fs::create_directories(fs::path(path).parent_path());
   std::string card;
@@ -129,7 +129,8 @@ std::string MakeCardHome(std::size_t length) {
   sqlite3_finalize(insert);
   sqlite3_close(db);
   if (!stored) std::fprintf(stderr, "could not store the card at %s\n", path.c_str());
-  return stored ? home : std::string();
+  if (!stored) home.reset();
+  return home;
 }
 
 struct Figure {
@@ -144,8 +145,8 @@ struct Figure {
 // One road, once: a fresh home with the card, "Ver datos guardados" up to the message.
 Figure MeasureOnce(TForm_QR& form, Chooser& chooser, std::size_t length) {
   Figure figure;
-  const std::string home = MakeCardHome(length);
-  if (home.empty()) return figure;
+  const std::unique_ptr<ScratchFolder> home = MakeCardHome(length);
+  if (!home) return figure;
   figure.characters = 10 * length + 9;
   chooser.texts.clear();
   Settle();
@@ -160,7 +161,6 @@ Figure MeasureOnce(TForm_QR& form, Chooser& chooser, std::size_t length) {
   figure.ms = std::chrono::duration<double, std::milli>(end - start).count();
   figure.peakMiB = (StatusKiB("VmHWM") - before) / 1024;
   if (!chooser.texts.empty()) figure.message = chooser.texts.back();
-  fs::remove_all(home);
   return figure;
 }
 

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "bench/DataSets.h"
@@ -100,7 +101,7 @@ void Settle() {
 
 // The two data homes (their XDG_DATA_HOME) and the databases in them.
 struct Home {
-  std::string folder;
+  std::optional<ScratchFolder> folder;
   std::string database;
 };
 Home& ManyHome() {
@@ -111,7 +112,7 @@ Home& MeasuredHome() {
   static Home home;
   return home;
 }
-void Use(const Home& home) { setenv("XDG_DATA_HOME", home.folder.c_str(), 1); }
+void Use(const Home& home) { setenv("XDG_DATA_HOME", home.folder->Path().c_str(), 1); }
 
 TFLeerSQLite* OpenDialog() {
   auto* dialog = new TFLeerSQLite(Application);
@@ -255,8 +256,7 @@ BENCHMARK(BM_EmptyingTheSearch)->UseManualTime()->Iterations(5)->Unit(benchmark:
 
 // A data home with count data sets in its database; false when it cannot be made.
 bool MakeHome(Home& home, int count) {
-  home.folder = bench::MakeScratchFolder();
-  if (home.folder.empty()) return false;
+  home.folder.emplace("pixmarko-bench", bench::ScratchBase());
   Use(home);
   home.database = WideToUtf8(DatabasePath());
   if (bench::StoreDataSets(home.database, count)) return true;
@@ -277,8 +277,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");  // the figures printed with a point, as the program's own files
   const bool made = MakeHome(ManyHome(), kManyRows) && MakeHome(MeasuredHome(), kMeasuredRows);
   if (made) bench::RunAndSummarise(argc, argv);
-  for (const Home* home : {&ManyHome(), &MeasuredHome()}) {
-    if (!home->folder.empty()) fs::remove_all(home->folder);
+  for (Home* home : {&ManyHome(), &MeasuredHome()}) {
+    home->folder.reset();
   }
   return made ? 0 : 1;
 }

@@ -49,6 +49,7 @@
 #include "symbol/Generator.h"
 #include "symbol/TextConv.h"
 #include "symbol/Writesvg.h"
+#include "tests/support/Files.h"
 
 extern char** environ;
 
@@ -180,13 +181,7 @@ int ChildPeak() {
 // file at a level (0 "Bajo" to 3 "Mejor"), generated on the shown window and saved as PNG (the
 // picture) or SVG.
 int ChildExport(const char* kind, int level, const char* textFile, const char* out) {
-  std::string text;
-  if (std::FILE* file = std::fopen(textFile, "rb")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    std::fclose(file);
-  }
+  const std::string text = Contents(textFile);
   Application->Initialize();
   Application->SetTitle(u"Pixmarko Klemvarto");
   Application->CreateForm(Form_QR);
@@ -287,15 +282,13 @@ int main(int argc, char** argv) {
     }
   }
   // The children's data home, with the 100,000 data sets for the peak.
-  const std::string home = bench::MakeScratchFolder();
-  if (home.empty()) return 1;
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  const ScratchFolder home("pixmarko-bench", bench::ScratchBase());
+  setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
   setenv("LANG", "es_ES.UTF-8", 1);
   const std::string db = WideToUtf8(DatabasePath());
   if (!bench::StoreDataSets(db, 100000)) return 1;
   std::setlocale(LC_NUMERIC, "C");
   RunChild("count");
   bench::RunAndSummarise(argc, argv);
-  fs::remove_all(home);
   return 0;
 }

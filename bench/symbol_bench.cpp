@@ -46,6 +46,7 @@
 #include "symbol/WriteBMP.h"
 #include "symbol/SvgLines.h"
 #include "symbol/Writesvg.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -134,13 +135,8 @@ BENCHMARK_CAPTURE(BM_WriteBMP, accented1200_encoder, bench::Accented1200(), Agai
 // another with numbers by std::to_chars; put in place by the layer's one road for the user's
 // files, as the program's are, so that the two differ in the writing alone.
 void WritePlainSvg(const TForm_QR& form, const QRcode& symbol, const std::string& path) {
-  const std::string svg = PlainSvg(form, symbol);
+  const std::string svg = PlainSvg(SettingsOf(form), symbol);
   ReplaceFileContents(path, svg.data(), svg.size());
-}
-
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Each export replaces the file of the one before, as a person's second export does.
@@ -364,15 +360,13 @@ void RegisterPng() {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const std::string dir = bench::MakeScratchFolder();
-  if (dir.empty()) return 1;
-  OutputDir() = dir;
+  const ScratchFolder dir("pixmarko-bench", bench::ScratchBase());
+  OutputDir() = dir.Path();
   Application->Initialize();
   Application->SetTitle(u"Pixmarko Klemvarto");
   std::setlocale(LC_NUMERIC, "C");  // the figures printed with a point, as the program's own files
   QImageReader::setAllocationLimit(0);  // the largest PNG is beyond Qt's default guard
   RegisterPng();
   bench::RunAndSummarise(argc, argv);
-  fs::remove_all(dir);
   return 0;
 }

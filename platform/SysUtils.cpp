@@ -180,6 +180,7 @@ UnicodeString UTF8ToUnicodeString(const std::string& utf8) {
   return UTF8ToUnicodeString(utf8.data(), utf8.size());
 }
 
+// Not on DecodeUtf8, which makes U+FFFD of a byte that starts no character: a name keeps it.
 UnicodeString FileNameToUnicode(const std::string& bytes) {
   UnicodeString text;
   text.reserve(bytes.size());
@@ -224,35 +225,18 @@ UnicodeString NarrowToUnicode(const std::string& narrow) { return UTF8ToUnicodeS
 std::string UnicodeToSystemNarrow(const UnicodeString& text) {
   std::string bytes;
   bytes.reserve(text.size());
-  auto put = [&](char32_t u) {
-    if (u < 0x80) {
-      bytes.push_back(static_cast<char>(u));
-    } else if (u < 0x800) {
-      bytes.push_back(static_cast<char>(0xC0 | (u >> 6)));
-      bytes.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    } else if (u < 0x10000) {
-      bytes.push_back(static_cast<char>(0xE0 | (u >> 12)));
-      bytes.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-      bytes.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    } else {
-      bytes.push_back(static_cast<char>(0xF0 | (u >> 18)));
-      bytes.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
-      bytes.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-      bytes.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    }
-  };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {
-      put(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00), bytes);
       ++i;
     } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
       bytes.push_back(static_cast<char>(unit - 0xDC00));  // a byte FileNameToUnicode kept
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      put(0xFFFD);
+      AppendUtf8(0xFFFD, bytes);
     } else {
-      put(unit);
+      AppendUtf8(unit, bytes);
     }
   }
   return bytes;

@@ -46,6 +46,27 @@ UnicodeString UTF8ToUnicodeString(const std::string& utf8);
 // the bytes were well-formed UTF-8, so that the text's UTF-8 gives them back.
 bool DecodeUtf8(const char* utf8, std::size_t size, UnicodeString& out);
 
+// Appends the UTF-8 bytes of one character (a code point that is not a surrogate) to bytes (not
+// in the VCL): the one encoder of the program's UTF-8, inline for the loops over long texts.
+inline void AppendUtf8(char32_t character, std::string& bytes) {
+  const char32_t u = character;
+  if (u < 0x80) {
+    bytes.push_back(static_cast<char>(u));
+  } else if (u < 0x800) {
+    bytes.push_back(static_cast<char>(0xC0 | (u >> 6)));
+    bytes.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  } else if (u < 0x10000) {
+    bytes.push_back(static_cast<char>(0xE0 | (u >> 12)));
+    bytes.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+    bytes.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  } else {
+    bytes.push_back(static_cast<char>(0xF0 | (u >> 18)));
+    bytes.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
+    bytes.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+    bytes.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  }
+}
+
 // Widening with the system's narrow (ANSI) code page, which is UTF-8 on this platform.
 UnicodeString NarrowToUnicode(const std::string& narrow);
 // The inverse, for handing texts to the system (file names): UTF-8, and each lone surrogate

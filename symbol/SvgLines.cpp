@@ -6,7 +6,6 @@
 #include <string>
 #include <system_error>
 
-#include "mainwindow/UPpal.h"
 #include "mainwindow/WebLinks.h"
 #include "symbol/TextConv.h"
 #include "symbol/Writesvg.h"
@@ -58,11 +57,11 @@ std::string FillEnd(const int rgba[4]) {
 
 }  // namespace
 
-std::string SvgHead(const TForm_QR& form, const QRcode& symbol) {
-  const int n = WrapInt(symbol.width + 2LL * form.Margen);
-  const int realwidth = WrapInt(static_cast<long long>(n) * form.ModuleSize);
+std::string SvgHead(const SymbolSettings& settings, const QRcode& symbol) {
+  const int n = WrapInt(symbol.width + 2LL * settings.margin);
+  const int realwidth = WrapInt(static_cast<long long>(n) * settings.moduleSize);
   // Pixels per centimetre, kept as a float on purpose: the printed size depends on it.
-  const float scale = static_cast<float>(form.Dpi * 39.37007874015748 / 100.0);
+  const float scale = static_cast<float>(settings.dpi * 39.37007874015748 / 100.0);
   const std::string size = Fixed(realwidth / static_cast<double>(scale), 2);
 
   SvgText head;
@@ -74,21 +73,21 @@ std::string SvgHead(const TForm_QR& form, const QRcode& symbol) {
        << "xmlns=\"http://www.w3.org/2000/svg\">\n";
   head << "\t<g id=\"QRcode\">\n";
   head << "\t\t<rect x=\"0\" y=\"0\" width=\"" << n << "\" height=\"" << n << "\" "
-       << FillEnd(form.ColorFondoRGBA);
+       << FillEnd(settings.backgroundColor);
   head << "\t\t<g id=\"Pattern\">\n";
   return head.Str();
 }
 
-std::string SvgRunEnd(const TForm_QR& form) {
-  return "\" height=\"1\" " + FillEnd(form.ColorSimboloRGBA);
+std::string SvgRunEnd(const SymbolSettings& settings) {
+  return "\" height=\"1\" " + FillEnd(settings.symbolColor);
 }
 
-std::string PlainSvg(const TForm_QR& form, const QRcode& symbol) {
+std::string PlainSvg(const SymbolSettings& settings, const QRcode& symbol) {
   const int w = symbol.width;
-  const int margin = form.Margen;
-  const std::string runEnd = SvgRunEnd(form);
+  const int margin = settings.margin;
+  const std::string runEnd = SvgRunEnd(settings);
   SvgText svg;
-  svg << SvgHead(form, symbol);
+  svg << SvgHead(settings, symbol);
   for (int y = 0; y < w; ++y) {
     const unsigned char* row = symbol.data + static_cast<std::size_t>(y) * w;
     for (int x = 0; x < w;) {

@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "mainwindow/UPpal.h"
 #include "symbol/SvgLines.h"
 
 namespace {
@@ -145,16 +144,16 @@ class ModuleBits {
 
 }  // namespace
 
-SvgBytes FastSvg(const TForm_QR& form, const QRcode& symbol) {
+SvgBytes FastSvg(const SymbolSettings& settings, const QRcode& symbol) {
   const int w = symbol.width;
-  const int margin = form.Margen;
-  const std::string head = SvgHead(form, symbol);
+  const int margin = settings.margin;
+  const std::string head = SvgHead(settings, symbol);
 
   // One line per run of dark modules: "\t\t\t<rect x=\"" and x, the row's part (y and the start
   // of the width), then the width and the fill. The first and the last part are made once for
   // every x and every width a run can have, so a line is three copies of fixed length.
   constexpr std::string_view kRunStart = "\t\t\t<rect x=\"";
-  const std::string runEnd = SvgRunEnd(form);
+  const std::string runEnd = SvgRunEnd(settings);
   constexpr std::size_t kStartRoom = 32, kRowRoom = 32, kEndRoom = 96;
   constexpr std::size_t kLineRoom = kStartRoom + kRowRoom + kEndRoom;
   static const Digits digits;

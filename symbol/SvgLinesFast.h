@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <memory>
 
-class TForm_QR;
+#include "symbol/SymbolSettings.h"
 
 // The whole file in one block, filled once and written once.
 struct SvgBytes {
@@ -15,5 +15,5 @@ struct SvgBytes {
   std::size_t size = 0;
 };
 
-// The bytes of PlainSvg(form, symbol).
-SvgBytes FastSvg(const TForm_QR& form, const QRcode& symbol);
+// The bytes of PlainSvg(settings, symbol).
+SvgBytes FastSvg(const SymbolSettings& settings, const QRcode& symbol);

@@ -1,4 +1,4 @@
-// The BMP writer: headers, then rows of ready-made module cells, into the window's BmpStream.
+// The BMP writer: headers, then rows of ready-made module cells, into a memory stream.
 #include "symbol/WriteBMP.h"
 
 #include <algorithm>
@@ -8,7 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "mainwindow/UPpal.h"
+#include "platform/Classes.h"
+#include "platform/Dialogs.h"
 
 namespace {
 
@@ -72,9 +73,9 @@ std::uint8_t* PaintModuleRow(std::uint8_t* at, const unsigned char* modules, std
 
 }  // namespace
 
-bool WriteBMP(TForm_QR* form, const QRcode* symbol) {
-  const std::int64_t moduleSize = form->ModuleSize;
-  const std::int64_t w = symbol->width;
+bool WriteBMP(const SymbolSettings& settings, const QRcode& symbol, TMemoryStream*& stream) {
+  const std::int64_t moduleSize = settings.moduleSize;
+  const std::int64_t w = symbol.width;
   const std::int64_t side = w * moduleSize;
   // A side beyond 65535 cannot fit the size fields anyway; refusing it first keeps the
   // products below far from overflowing.
@@ -98,21 +99,21 @@ bool WriteBMP(TForm_QR* form, const QRcode* symbol) {
   // The BMP is made in a new stream's own memory, which is installed only once complete: a
   // refusal or a shortage leaves the earlier stream as it was. A stream of the very size needed
   // is painted over instead (its memory is still in the caches, and nothing can fail there).
-  std::unique_ptr<TMemoryStream> stream;
+  std::unique_ptr<TMemoryStream> made;
   TMemoryStream* target = nullptr;
   if (fits) {
     try {
-      light = Cell(form->ColorFondoRGBA, pixelsPerCell, chunk);
-      dark = Cell(form->ColorSimboloRGBA, pixelsPerCell, chunk);
-      if (form->BmpStream != nullptr && form->BmpStream->Size() == kHeaderSize + pixelBytes) {
-        target = form->BmpStream;
+      light = Cell(settings.backgroundColor, pixelsPerCell, chunk);
+      dark = Cell(settings.symbolColor, pixelsPerCell, chunk);
+      if (stream != nullptr && stream->Size() == kHeaderSize + pixelBytes) {
+        target = stream;
       } else {
-        stream = std::make_unique<TMemoryStream>();
-        stream->SetSize(static_cast<long>(kHeaderSize + pixelBytes));
-        target = stream.get();
+        made = std::make_unique<TMemoryStream>();
+        made->SetSize(static_cast<long>(kHeaderSize + pixelBytes));
+        target = made.get();
       }
     } catch (const std::bad_alloc&) {
-      stream.reset();
+      made.reset();
       target = nullptr;
     }
   }
@@ -132,7 +133,7 @@ bool WriteBMP(TForm_QR* form, const QRcode* symbol) {
   std::uint8_t* pixels = file + kHeaderSize;
   for (std::int64_t r = 0; r < w; ++r) {
     std::uint8_t* first = pixels + static_cast<std::size_t>(r * moduleSize) * rowBytes;
-    std::uint8_t* end = paint(first, symbol->data + r * w, static_cast<std::size_t>(w),
+    std::uint8_t* end = paint(first, symbol.data + r * w, static_cast<std::size_t>(w),
                               light.data(), dark.data(), cellBytes);
     std::memset(end, 0, padding);
     // The other pixel rows in doubling blocks (1, 2, 4... rows): a few large copies go faster
@@ -146,9 +147,9 @@ bool WriteBMP(TForm_QR* form, const QRcode* symbol) {
   }
 
   target->SetPosition(target->Size());
-  if (stream) {
-    delete form->BmpStream;
-    form->BmpStream = stream.release();
+  if (made) {
+    delete stream;
+    stream = made.release();
   }
   return true;
 }

@@ -38,7 +38,7 @@ int WriteSVG(TForm_QR* form, const QRcode* symbol, const char* path) {
   // Settings the picture refuses would give a broken file (wrapped coordinates, a view box
   // smaller than the symbol).
   if (!PictureSizeAcceptable(form, *symbol)) return kSvgRefused;
-  const SvgBytes svg = FastSvg(*form, *symbol);
+  const SvgBytes svg = FastSvg(SettingsOf(*form), *symbol);
   const int error = ReplaceFileContents(path, svg.data.get(), svg.size);
   if (error == 0) return 0;
   errno = error;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "tests/datasets/BrowseFixture.h"
+#include "tests/support/TableRows.h"
 
 namespace browsetest {
 namespace {
@@ -92,10 +93,10 @@ TEST_F(BrowseDialog, SearchMatchesNamesUnderLike) {
   };
   TFLeerSQLite dialog(Application);
   TEdit* search = FindByName<TEdit>(dialog, "Edit1");
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     search->UserTypes(c.text);
     EXPECT_EQ(Sorted(Listed(dialog)), Sorted(c.expected)) << U8(c.text);
-  }
+  });
   EXPECT_TRUE(prompter.boxes.empty()) << "no SQL error for any text";
   EXPECT_EQ(OpenConnections(), 0);
 }
@@ -326,7 +327,7 @@ TEST_F(BrowseDialog, AFailedSearchIsShownByTheSearchBox) {
       {UnicodeString(u"a") + char16_t(0xD800), false, u"bad conversion"},
       {u"u", true, u"unable to open database file"},
   };
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(U8(c.message));
     std::filesystem::remove_all(DbFile().parent_path());
     MakeDatabase();
@@ -344,7 +345,7 @@ TEST_F(BrowseDialog, AFailedSearchIsShownByTheSearchBox) {
     EXPECT_TRUE(Listed(dialog).empty());
     EXPECT_EQ(OpenConnections(), 0);
     EXPECT_EQ(std::filesystem::exists(DbFile()), !c.removeFile);
-  }
+  });
 }
 
 TEST_F(BrowseDialog, ADoubleClickChoosesTheRow) {

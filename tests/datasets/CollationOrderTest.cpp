@@ -20,6 +20,7 @@
 #include "datasets/SQLiteDB.h"
 #include "platform/Vcl.h"
 #include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TableRows.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST(CollationOrder, TheListFollowsTheCollatorOfTheLocale) {
   for (const char* variable : variables) {
     saved.push_back(std::getenv(variable) ? std::getenv(variable) : std::string("\x01"));
   }
-  for (const LocaleCase& c : cases) {
+  ForEachRow(cases, [&](const LocaleCase& c) {
     SCOPED_TRACE(std::string(c.collator) + " " + (c.lcAll ? c.lcAll : "") +
                  (c.lcCollate ? c.lcCollate : "") + " " + (c.lang ? c.lang : ""));
     SetOrUnset("LC_ALL", c.lcAll);
@@ -190,7 +191,7 @@ TEST(CollationOrder, TheListFollowsTheCollatorOfTheLocale) {
           _exit(code);
         },
         testing::ExitedWithCode(0), "");
-  }
+  });
   for (std::size_t i = 0; i < saved.size(); ++i) {
     SetOrUnset(variables[i], saved[i] == "\x01" ? nullptr : saved[i].c_str());
   }

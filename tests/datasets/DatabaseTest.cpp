@@ -15,6 +15,7 @@
 #include "symbol/TextConv.h"
 #include "datasets/SQLiteDB.h"
 #include "tests/datasets/DatabaseFixture.h"
+#include "tests/support/TableRows.h"
 
 namespace {
 
@@ -63,7 +64,9 @@ TEST(SqliteResultText, GivesEachCodeItsSpanishText) {
       {INT_MIN, u"Bien."},
       {261, u"Bien."},  // an extended code (SQLITE_BUSY_RECOVERY) is not a primary one
   };
-  for (const Case& c : cases) EXPECT_EQ(SqliteResultText(c.code), c.text) << "code " << c.code;
+  ForEachRow(cases, [&](const Case& c) {
+    EXPECT_EQ(SqliteResultText(c.code), c.text) << "code " << c.code;
+  });
 }
 
 TEST(GetLastErrorText, IsTheSystemsTextWithItsLineBreak) {
@@ -96,9 +99,9 @@ TEST(CompareNoCase, IgnoresCaseKeepsAccentsAndSortsEmptyFirst) {
       {"B", "a", 1},
       {"casa", "casas", -1},
   };
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     EXPECT_EQ(Compare(c.a, c.b), c.expected) << c.a << " / " << c.b;
-  }
+  });
   EXPECT_NE(Compare("árbol", "arbol"), 0);
   EXPECT_EQ(Compare("árbol", "arbol"), -Compare("arbol", "árbol"));
 }
@@ -276,7 +279,7 @@ TEST_F(DatabaseFixture, PresentFileWithoutAnyTableGetsTheTable) {
       [this] { Exec("PRAGMA user_version = 7"); },
       [this] { Exec(std::string(kCreateTableSql) + " DROP TABLE DATOS_SIMBOLO;"); },
   };
-  for (const auto& make : makers) {
+  ForEachRow(makers, [&](const auto& make) {
     std::filesystem::remove_all(Folder());
     std::filesystem::create_directories(Folder());
     make();
@@ -285,7 +288,7 @@ TEST_F(DatabaseFixture, PresentFileWithoutAnyTableGetsTheTable) {
     EXPECT_EQ(SchemaOf(db), "table DATOS_SIMBOLO: " + std::string(kCreateTableSql, 326) +
                                 "\nindex sqlite_autoindex_DATOS_SIMBOLO_1: \n");
     sqlite3_close(db);
-  }
+  });
 }
 
 TEST_F(DatabaseFixture, FolderNamedLikeTheFileFailsTheOpen) {

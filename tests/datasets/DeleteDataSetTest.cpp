@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "tests/datasets/BrowseFixture.h"
+#include "tests/support/TableRows.h"
 
 namespace browsetest {
 namespace {
@@ -127,7 +128,7 @@ TEST_F(DeleteDataSet, FailuresAreShownAndTheListStays) {
        },
        u"El archivo de base de datos está bloqueado."},
   };
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(c.what);
     std::error_code ignored;
     std::filesystem::remove(DbFile(), ignored);
@@ -144,7 +145,7 @@ TEST_F(DeleteDataSet, FailuresAreShownAndTheListStays) {
     EXPECT_EQ(Listed(dialog), (Names{"dos", "uno"})) << "the grid keeps its rows";
     EXPECT_EQ(OpenConnections(), 0);
     EXPECT_EQ(std::filesystem::exists(DbFile()), holder != nullptr);
-  }
+  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "datasets/DataSetTransfer.h"
 #include "mainwindow/UPpal.h"
 #include "tests/datasets/BrowseFixture.h"
+#include "tests/support/TableRows.h"
 
 namespace browsetest {
 namespace {
@@ -118,7 +119,7 @@ TEST_F(LoadDataSetTest, ABusinessCardFillsTheFieldsLineByLine) {
       {"empty", "", std::vector<UnicodeString>(10)},
   };
   MakeDatabase();
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(c.what);
     Exec("DELETE FROM DATOS_SIMBOLO");
     Store({.nombre = "tarjeta", .tipo = "1", .contenido = c.stored});
@@ -130,7 +131,7 @@ TEST_F(LoadDataSetTest, ABusinessCardFillsTheFieldsLineByLine) {
     std::vector<UnicodeString> fields;
     for (TEdit* field : CardFields(form)) fields.push_back(field->Text());
     EXPECT_EQ(fields, c.fields);
-  }
+  });
   EXPECT_TRUE(prompter.boxes.empty());
 }
 
@@ -158,7 +159,7 @@ TEST_F(LoadDataSetTest, ACardTooLongForAnySymbolIsRefusedAndChangesNothing) {
       {"a long eleventh line is left", tenShortLines + std::string(100000, 'z'), false},
   };
   MakeDatabase();
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(c.what);
     Exec("DELETE FROM DATOS_SIMBOLO");
     Store({.nombre = "tarjeta", .tipo = "1", .contenido = c.stored});
@@ -178,7 +179,7 @@ TEST_F(LoadDataSetTest, ACardTooLongForAnySymbolIsRefusedAndChangesNothing) {
       EXPECT_TRUE(boxes.empty() || boxes.front().caption == u"Error en QRcode_encodeString()")
           << testing::PrintToString(boxes);
     }
-  }
+  });
 }
 
 TEST_F(LoadDataSetTest, ValuesOutsideTheirRangesGoInUnchecked) {
@@ -224,11 +225,11 @@ TEST_F(LoadDataSetTest, NoChoiceChangesNothing) {
         FindByName<TButton>(dialog, "Button3")->Click();
       },
   };
-  for (const auto& refusal : refusals) {
+  ForEachRow(refusals, [&](const auto& refusal) {
     prompter.QueueModal(refusal);
     form.VerDatosGuardados1->Click();
     EXPECT_EQ(Inputs(form), before);
-  }
+  });
   EXPECT_TRUE(prompter.AllUsed());
   EXPECT_TRUE(prompter.boxes.empty());
   EXPECT_EQ(form.ComponentCount(), components);

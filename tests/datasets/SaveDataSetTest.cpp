@@ -15,6 +15,7 @@
 #include "mainwindow/UPpal.h"
 #include "symbol/TextConv.h"
 #include "tests/datasets/DatabaseFixture.h"
+#include "tests/support/TableRows.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ TEST_F(SaveDataSetTest, StoredNameAsksBeforeItIsReplaced) {
       {"arbol", u"árbol", false, 0, {"arbol", "árbol"}, {"viejo", "nuevo"}},
       {"Casa", u"Casa ", false, 0, {"Casa", "Casa "}, {"viejo", "nuevo"}},
   };
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(std::string(c.stored) + " / " + U8(c.typed));
     std::filesystem::remove_all(Folder());
     GenerateFreeText(u"nuevo");
@@ -219,7 +220,7 @@ TEST_F(SaveDataSetTest, StoredNameAsksBeforeItIsReplaced) {
     EXPECT_EQ(names, c.namesAfter);
     EXPECT_EQ(contents, c.contentsAfter);
     EXPECT_TRUE(prompter.AllUsed());
-  }
+  });
 }
 
 TEST_F(SaveDataSetTest, NamesAndContentAreStoredByteForByteAndFoundAgain) {
@@ -234,7 +235,7 @@ TEST_F(SaveDataSetTest, NamesAndContentAreStoredByteForByteAndFoundAgain) {
       u"x'); DROP TABLE DATOS_SIMBOLO; --",
   };
   GenerateFreeText(u"a'b\"c;d\r\ne%f_g");
-  for (const UnicodeString& name : names) {
+  ForEachRow(names, [&](const UnicodeString& name) {
     SCOPED_TRACE(U8(name));
     Save(name);
     EXPECT_TRUE(prompter.boxes.empty());
@@ -248,7 +249,7 @@ TEST_F(SaveDataSetTest, NamesAndContentAreStoredByteForByteAndFoundAgain) {
     EXPECT_EQ(prompter.TakeBoxes(),
               BoxList{MessageBoxOf(dialogHandle, kOverwriteQuestion, u"Nombre en BD",
                                    MB_YESNO | MB_ICONQUESTION)});
-  }
+  });
   EXPECT_EQ(Rows().size(), std::size(names));
 }
 
@@ -271,7 +272,7 @@ TEST_F(SaveDataSetTest, LockedDatabaseWarnsAndLosesNothing) {
       {"BEGIN EXCLUSIVE", u"Nuevo", false},
       {"BEGIN EXCLUSIVE", u"Casa", false},
   };
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(std::string(c.lock) + " " + U8(c.name));
     sqlite3* other = Open();
     ASSERT_EQ(sqlite3_exec(other, c.lock, nullptr, nullptr, nullptr), SQLITE_OK);
@@ -288,7 +289,7 @@ TEST_F(SaveDataSetTest, LockedDatabaseWarnsAndLosesNothing) {
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(Rows(), rowsBefore);
-  }
+  });
   // Once the other program is done, the same save goes through.
   Save(u"Nuevo");
   EXPECT_TRUE(prompter.boxes.empty());
@@ -385,14 +386,14 @@ TEST_F(SaveDataSetTest, ADataHomeTooLongForTheDatabaseIsRefusedBeforeAnythingIsM
       {"past Linux's limit for a path", homeOf(4200), false},
   };
   GenerateFreeText(u"Hola");
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(c.what);
     setenv("XDG_DATA_HOME", c.home.c_str(), 1);
     if (c.stored) {
       Save(u"Nombre");
       EXPECT_TRUE(prompter.boxes.empty());
       EXPECT_TRUE(std::filesystem::is_regular_file(c.home + "/Klemvarto/Pixmarko/qr.bd"));
-      continue;
+      return;
     }
     const auto before = madeUnderHome();
     form.GuardarDatos1->Click();
@@ -402,7 +403,7 @@ TEST_F(SaveDataSetTest, ADataHomeTooLongForTheDatabaseIsRefusedBeforeAnythingIsM
                        MessageBoxOf(form.Handle(), refusal, u"Lectura de datos.",
                                     MB_OK | MB_ICONERROR)}));
     EXPECT_EQ(madeUnderHome(), before);
-  }
+  });
   setenv("XDG_DATA_HOME", Home().c_str(), 1);
 }
 
@@ -468,7 +469,7 @@ TEST_F(DatabaseFixture, FechaHasSixDecimalsAndAPointUnderEveryLocale) {
   };
   ScriptedPrompter prompter;
   int n = 0;
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     TFGuardarSQLite dialog(nullptr);
     dialog.Contenido = "x";
     dialog.Fecha = c.fecha;
@@ -480,7 +481,7 @@ TEST_F(DatabaseFixture, FechaHasSixDecimalsAndAPointUnderEveryLocale) {
     EXPECT_EQ(dialog.ShowModal(), mrOk);
     EXPECT_EQ(dialog.FDB, nullptr);
     EXPECT_EQ(Rows().back()[3], c.stored) << c.fecha;
-  }
+  });
   EXPECT_TRUE(prompter.boxes.empty());
   std::setlocale(LC_NUMERIC, previous.c_str());
 }
@@ -528,9 +529,9 @@ TEST(ReplaceAll, ResumesBehindTheInsertedText) {
       {"abcabc", "abc", "", ""},
       {"texto", "", "x", "texto"},
   };
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     EXPECT_EQ(ReplaceAll(c.text, c.pattern, c.replacement), c.expected) << c.text;
-  }
+  });
   std::string original = "a\nb";
   ReplaceAll(original, "\n", "\r\n");
   EXPECT_EQ(original, "a\nb");

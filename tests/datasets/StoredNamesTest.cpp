@@ -18,6 +18,7 @@
 #include "Internal.h"
 #include "symbol/TextConv.h"
 #include "tests/datasets/DatabaseFixture.h"
+#include "tests/support/TableRows.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST_F(StoredNames, OneYesReplacesExactlyTheRowTheCheckFound) {
   form.PageControl2->SetActivePageIndex(0);
   form.Memo1->UserTypes(u"nuevo");
   form.Button1->Click();
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(U8(c.typed));
     StoreNames(c.stored);
     prompter.boxes.clear();
@@ -165,7 +166,7 @@ TEST_F(StoredNames, OneYesReplacesExactlyTheRowTheCheckFound) {
     }
     EXPECT_EQ(Stored(), expected);
     EXPECT_TRUE(prompter.AllUsed());
-  }
+  });
 }
 
 // Another program deleted the row after the list was read: the delete says so.

@@ -28,6 +28,7 @@
 #include "mainwindow/UPpal.h"
 #include "tests/datasets/DatabaseFixture.h"
 #include "tests/faults/FaultSupport.h"
+#include "tests/support/TableRows.h"
 
 namespace faults {
 namespace {
@@ -292,7 +293,7 @@ TEST_F(DatabaseFault, ACheckThatFailsIsShownAndWritesNothing) {
       {"a lock held past the busy timeout", u"NOMBRE02900", SQLITE_BUSY},
   };
   GenerateFreeText(u"Nuevo");
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(c.what);
     StoreManyRows();
     std::optional<LockHolder> lock;
@@ -317,7 +318,7 @@ TEST_F(DatabaseFault, ACheckThatFailsIsShownAndWritesNothing) {
     EXPECT_EQ(Boxes(), BoxList{Question()});
     EXPECT_EQ(Rows().size(), 3000u);
     EXPECT_EQ(Rows()[2900][2].text, "datos 2900");
-  }
+  });
 }
 
 // Another program's lock that ends within the busy timeout is waited for: the save goes on as
@@ -334,7 +335,7 @@ TEST_F(DatabaseFault, ALockHeldForAMomentIsWaitedFor) {
       {"BEGIN IMMEDIATE", IDYES, {{"UNO", "Nuevo"}}},
   };
   GenerateFreeText(u"Nuevo");
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(std::string(c.lock) + (c.answer == IDYES ? ", Sí" : ", No"));
     std::filesystem::remove_all(Folder());
     std::filesystem::create_directories(Folder());
@@ -346,7 +347,7 @@ TEST_F(DatabaseFault, ALockHeldForAMomentIsWaitedFor) {
     Save(u"UNO");
     EXPECT_EQ(Boxes(), BoxList{Question()});
     EXPECT_EQ(NamesAndContents(), c.after);
-  }
+  });
 }
 
 // The name changes under the question (another program stores, renames, overwrites or deletes
@@ -375,7 +376,7 @@ TEST_F(DatabaseFault, ANameChangedWhileTheQuestionIsShownIsAskedAboutAgain) {
       {"deleted", u"uno", "DELETE FROM DATOS_SIMBOLO", {IDYES}, {{"uno", "Nuevo"}}},
   };
   GenerateFreeText(u"Nuevo");
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(Folder());
     std::filesystem::create_directories(Folder());
@@ -386,7 +387,7 @@ TEST_F(DatabaseFault, ANameChangedWhileTheQuestionIsShownIsAskedAboutAgain) {
     Save(c.typed);
     EXPECT_EQ(Boxes(), BoxList(c.answers.size(), Question()));
     EXPECT_EQ(NamesAndContents(), c.after);
-  }
+  });
 }
 
 // A name that was not stored at the check, and that another program stores before the write

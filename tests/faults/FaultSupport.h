@@ -28,15 +28,11 @@
 #include <vector>
 
 #include "platform/Forms.h"
+#include "tests/support/Files.h"
 
 namespace faults {
 
 namespace fs = std::filesystem;
-
-inline std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

@@ -16,6 +16,7 @@
 #include "tests/faults/FaultSupport.h"
 #include "tests/faults/SaveCommands.h"
 #include "tests/mainwindow/WindowCommandsFixture.h"
+#include "tests/support/TableRows.h"
 
 namespace faults {
 namespace {
@@ -115,7 +116,7 @@ class ReplaceFault : public window_commands::WindowTest {
  protected:
   void SetUp() override {
     ProgramSignals();
-    WindowTest::SetUp();
+    MainWindowTest::SetUp();
   }
 
   // A folder of its own for the unprivileged user, inside the scratch folder.
@@ -149,7 +150,7 @@ class ReplaceFault : public window_commands::WindowTest {
 TEST_F(ReplaceFault, EachFileStaysWhatItWas) {
   Generate(u"HELLO");
   for (const Command& command : kCommands) {
-    for (const Case& c : kCases) {
+    ForEachRow(kCases, [&](const Case& c) {
       SCOPED_TRACE(std::string(command.name) + ": " + c.name);
       const fs::path folder =
           UserFolder(std::string(command.name) + "-" + std::to_string(&c - kCases));
@@ -158,7 +159,7 @@ TEST_F(ReplaceFault, EachFileStaysWhatItWas) {
       const Made made = c.make(folder, command.file);
       Run(command, folder, made.chosen, c.error);
       made.check(command);
-    }
+    });
   }
 }
 

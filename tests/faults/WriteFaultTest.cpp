@@ -28,6 +28,7 @@
 #include "tests/faults/FaultSupport.h"
 #include "tests/faults/SaveCommands.h"
 #include "tests/mainwindow/WindowCommandsFixture.h"
+#include "tests/support/TableRows.h"
 
 namespace faults {
 namespace {
@@ -36,7 +37,7 @@ class WriteFault : public window_commands::WindowTest {
  protected:
   void SetUp() override {
     ProgramSignals();
-    WindowTest::SetUp();
+    MainWindowTest::SetUp();
   }
 
   // Runs every command once into `dir`, where a file of the chosen name exists already, while
@@ -461,12 +462,12 @@ TEST_F(SystemSaysNo, TheFileStaysWholeAndNothingIsLeftBeside) {
   };
 
   std::vector<std::string> notMade;
-  for (const Row& row : rows) {
+  ForEachRow(rows, [&](const Row& row) {
     SCOPED_TRACE(row.name);
     Scene scene;
     if (const std::string why = row.arrange(scene); !why.empty()) {
       notMade.push_back(std::string(row.name) + ": " + why);
-      continue;
+      return;
     }
     const std::string newBytes = NewBytes(row.command);
     const auto before = States(scene.folder);
@@ -522,7 +523,7 @@ TEST_F(SystemSaysNo, TheFileStaysWholeAndNothingIsLeftBeside) {
             << now.bytes.size() << " bytes";
       }
     }
-  }
+  });
   for (const std::string& why : notMade) std::cout << "not made here: " << why << "\n";
   if (!notMade.empty()) GTEST_SKIP() << notMade.size() << " rows could not be made here";
 }

@@ -16,18 +16,9 @@
 #include "symbol/TextConv.h"
 #include "symbol/Writesvg.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/Files.h"
 
 namespace {
-
-std::string Contents(const std::string& path) {
-  std::string bytes;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    char buffer[1 << 16];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
-    std::fclose(file);
-  }
-  return bytes;
-}
 
 // A module-size text: a number (edge or small), or up to 12 units of anything.
 UnicodeString ModuleSizeText(FuzzInput& in) {
@@ -82,6 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(result == 0);
   FUZZ_CHECK(shown.count == 0);
   FUZZ_CHECK(FolderNames(folder) == "símbolo.svg");
-  FUZZ_CHECK(Contents(path) == PlainSvg(*form, symbol));
+  FUZZ_CHECK(Contents(path) == PlainSvg(SettingsOf(*form), symbol));
   return 0;
 }

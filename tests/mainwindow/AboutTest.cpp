@@ -17,6 +17,7 @@
 #include "mainwindow/UPpal.h"
 #include "BitmapAccess.h"
 #include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TableRows.h"
 
 namespace fs = std::filesystem;
 
@@ -150,12 +151,12 @@ TEST_F(AboutTest, ReadsTheFileVersionOrZeros) {
       {"a section that claims more than the file holds",
        Write("cut.elf", ElfWith(".pixmarko_version", record, 1u << 12)), u"0.0.0.0"},
   };
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(c.name);
     FileVersionInfo info(Wide(c.path));
     EXPECT_EQ(info.ToString(), c.expected);
     EXPECT_EQ(info.Handle, 0u);
-  }
+  });
 }
 
 TEST_F(AboutTest, KeepsThePathOnlyWhenItFits) {

@@ -14,6 +14,7 @@
 #include "BitmapAccess.h"
 #include "Internal.h"
 #include "tests/mainwindow/WindowCommandsFixture.h"
+#include "tests/support/TableRows.h"
 
 namespace window_commands {
 namespace {
@@ -118,12 +119,12 @@ TEST_F(Commands, GenerationFailuresAreShownWithAndWithoutThePrefix) {
       {"level", [](TForm_QR* f) { f->ComboBox1->UserSelects(3); }, u"bad conversion"},
   };
   form->Memo1->SetText(u"A\xD800" u"B");  // an unpaired surrogate cannot become UTF-8
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     row.act(form);
     EXPECT_EQ(TakeBoxes(), BoxList{WindowBox(row.text, u"Error")});
     EXPECT_EQ(form->Symbol, nullptr);
-  }
+  });
 }
 
 TEST_F(Commands, LevelChangeRegeneratesTheSameTextAtOnce) {
@@ -160,12 +161,12 @@ TEST_F(Commands, NumberBoxesStoreWhatIsTypedWithoutGenerating) {
       {"margin 0", &TForm_QR::Edit2, &TForm_QR::Margen, u"0", 0},
       {"margin 7", &TForm_QR::Edit2, &TForm_QR::Margen, u"7", 7},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     form->*row.field = -1;
     (form->*row.edit)->UserTypes(row.typed);
     EXPECT_EQ(form->*row.field, row.expected);
-  }
+  });
   EXPECT_EQ(form->StatusBar1->SimpleText(), status);  // the picture was not made again
   EXPECT_TRUE(prompter.boxes.empty());
 }
@@ -199,14 +200,14 @@ TEST_F(Commands, EditMenuShowsItsPages) {
       {"Tarjeta de visita", &TForm_QR::arjetadevisita1, 1, 0, 0, 1},
       {"Propiedades", &TForm_QR::Propiedades1, 0, 1, 1, 1},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     form->PageControl1->SetActivePageIndex(row.before1);
     form->PageControl2->SetActivePageIndex(row.before2);
     (form->*row.item)->Click();
     EXPECT_EQ(form->PageControl1->ActivePageIndex(), row.after1);
     EXPECT_EQ(form->PageControl2->ActivePageIndex(), row.after2);
-  }
+  });
 }
 
 // Both copies put the picture exactly as shown, quiet zone included, on the clipboard.
@@ -256,7 +257,7 @@ TEST_F(Commands, ResizeCentresThePictureOrPutsItAtZeroWhereItDoesNotFit) {
       {"too wide and too high", 30, 820, 600, false, false},  // 870 x 870
       {"too high only", 30, 1400, 600, true, false},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     form->ModuleSize = row.moduleSize;
     Generate(u"HELLO");
@@ -272,7 +273,7 @@ TEST_F(Commands, ResizeCentresThePictureOrPutsItAtZeroWhereItDoesNotFit) {
     EXPECT_EQ(image->Left(), Centred(box->Width(), image->Width()));
     EXPECT_EQ(image->Left() > 0, row.fitsAcross);
     EXPECT_EQ(image->Top() > 0, row.fitsDown);
-  }
+  });
 }
 
 }  // namespace

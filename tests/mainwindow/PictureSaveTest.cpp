@@ -17,6 +17,8 @@
 
 #include "Internal.h"
 #include "tests/mainwindow/WindowCommandsFixture.h"
+#include "tests/support/Files.h"
+#include "tests/support/TableRows.h"
 
 namespace window_commands {
 namespace {
@@ -30,11 +32,6 @@ constexpr char16_t kSaveError[] = u"Error al guardar el archivo.";
 constexpr char16_t kOnlyPngOrBmp[] = u"Solo se pueden guardar imágenes con extensión .png o .bmp.";
 
 UnicodeString Wide(const fs::path& path) { return UTF8ToUnicodeString(path.string()); }
-
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Every name in the folder, to see that a failure left nothing behind.
 std::set<std::string> Names(const fs::path& dir) {
@@ -120,7 +117,7 @@ TEST_F(PictureSave, PicturesAreRealPngOrBmpFilesOfTheShownPicture) {
       {"x.bmp", "BM", "bmp"},
       {"Mixto.Bmp", "BM", "bmp"},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     form->ImageChanged = true;
     const fs::path file = scratch / row.name;
@@ -134,9 +131,9 @@ TEST_F(PictureSave, PicturesAreRealPngOrBmpFilesOfTheShownPicture) {
     QImage read(QString::fromStdString(file.string()), row.format);
     EXPECT_TRUE(SamePixels(read, Shown(form)));
     if (HaveZbar()) {
-      EXPECT_EQ(Decode(file), "HELLO");
+      EXPECT_EQ(DecodeWithZbar(file), "HELLO");
     }
-  }
+  });
 }
 
 TEST_F(PictureSave, SvgExportWritesTheSymbolAtTheChosenResolution) {
@@ -152,7 +149,7 @@ TEST_F(PictureSave, SvgExportWritesTheSymbolAtTheChosenResolution) {
       {"código €.svg", &TForm_QR::ExportaraSVG72dpi1, 72,
        "<svg width=\"6.14cm\" height=\"6.14cm\" viewBox=\"0 0 29 29\" "},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     form->ImageChanged = true;
     const fs::path file = scratch / row.name;  // the name exactly, in the system's encoding
@@ -164,7 +161,7 @@ TEST_F(PictureSave, SvgExportWritesTheSymbolAtTheChosenResolution) {
     const std::string svg = Contents(file);
     EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n", 0), 0u);
     EXPECT_NE(svg.find(row.root), std::string::npos) << svg.substr(0, 400);
-  }
+  });
   EXPECT_EQ(Names(scratch), (std::set<std::string>{"Símbolo ñ.svg", "código €.svg"}));
 }
 
@@ -183,7 +180,7 @@ TEST_F(PictureSave, SvgExportRefusesTheSettingsThePictureRefuses) {
       {"a stored negative margin", -5, u"6", u"El margen no puede ser negativo."},
       {"module size 0", 4, u"0", u"El tamaño del módulo debe ser de al menos 1 píxel."},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     Generate(u"HELLO");
     form->Margen = row.margin;
@@ -203,7 +200,7 @@ TEST_F(PictureSave, SvgExportRefusesTheSettingsThePictureRefuses) {
     form->Margen = 4;
     form->Edit1->SetText(u"6");
     form->ModuleSize = 6;
-  }
+  });
 }
 
 // ---- the shared dialog ----
@@ -317,7 +314,7 @@ TEST_F(PictureSave, TheCloseQuestionNeverKeepsTheWindowOpen) {
       {"Yes, then the save cancelled", true, IDYES, true, std::nullopt},
       {"Yes, then saved", true, IDYES, true, Wide(scratch / "cerrar.png")},
   };
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     delete form;
     form = new TForm_QR(Application);
@@ -350,7 +347,7 @@ TEST_F(PictureSave, TheCloseQuestionNeverKeepsTheWindowOpen) {
     if (row.chosen) {
       EXPECT_TRUE(fs::exists(scratch / "cerrar.png"));
     }
-  }
+  });
 }
 
 // After a save or an export the picture is safe: closing asks nothing.

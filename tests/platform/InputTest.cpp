@@ -75,12 +75,12 @@ TEST(Input, MemoTextIsItsLinesJoinedByCrLfWithEveryOtherCharacterAsHeld) {
       {"only a break", u"\r\n", u"\r\n"},
       {"mixed", u"\u2029\r\n\u00A0\t\u2029x", u"\u2029\r\n\u00A0\t\u2029x"},
   };
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     memo->SetText(c.text);
     EXPECT_EQ(memo->Text(), c.expected) << c.name;
     memo->UserTypes(c.text);
     EXPECT_EQ(memo->Text(), c.expected) << c.name << " (typed at once)";
-  }
+  });
 }
 
 TEST(Input, KeysTypedIntoTheMemoKeepEveryCharacterAndTabMovesOn) {

@@ -17,6 +17,7 @@
 #include "platform/Vcl.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TableRows.h"
 
 namespace {
 
@@ -98,7 +99,9 @@ TEST(Layer, StrToIntDefAcceptsOnlyWhole32BitIntegers) {
   } cases[] = {{u"6", 6},          {u"", -1},          {u"12a", -1},       {u" 42", 42},
                {u"-7", -7},        {u"2147483647", 2147483647},            {u"2147483648", -1},
                {u"-2147483648", INT32_MIN},            {u"$FF", 255},      {u"4 ", -1}};
-  for (const Case& c : cases) EXPECT_EQ(StrToIntDef(c.text, -1), c.expected) << U8(c.text);
+  ForEachRow(cases, [&](const Case& c) {
+    EXPECT_EQ(StrToIntDef(c.text, -1), c.expected) << U8(c.text);
+  });
   try {
     StrToInt(u"");
     FAIL();
@@ -129,13 +132,13 @@ TEST(Layer, Utf8DecodingTellsWhetherTheBytesWereWellFormed) {
       {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", false},  // a surrogate
       {"x\xE2\x82", u"x\uFFFD\uFFFD", false},     // cut short at the end
   };
-  for (const Row& row : rows) {
+  ForEachRow(rows, [&](const Row& row) {
     SCOPED_TRACE(row.bytes);
     UnicodeString out = u"earlier text";
     EXPECT_EQ(DecodeUtf8(row.bytes.data(), row.bytes.size(), out), row.wellFormed);
     EXPECT_EQ(out, row.text);
     EXPECT_EQ(UTF8ToUnicodeString(row.bytes), row.text);
-  }
+  });
 }
 
 TEST(Layer, CaseInsensitiveComparisonKeepsAccents) {
@@ -190,7 +193,7 @@ TEST(Layer, DataFolderFollowsXdgDataHomeThenHome) {
       {"/" + std::string(4096, 'x'), "/home/ana", std::nullopt, E_NOT_SUFFICIENT_BUFFER},
       {"/home/caf\xe9/\xff\xfe", "/home/ana", "/home/caf\xe9/\xff\xfe"},  // bytes as given
   };
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(c.folder.value_or("none").substr(0, 40));
     for (auto [name, value] : {std::pair{"XDG_DATA_HOME", c.dataHome}, std::pair{"HOME", c.home}}) {
       if (value) {
@@ -209,7 +212,7 @@ TEST(Layer, DataFolderFollowsXdgDataHomeThenHome) {
       EXPECT_EQ(result, c.failure);
       EXPECT_EQ(path[0], 0);
     }
-  }
+  });
   for (auto [name, value] : {std::pair{"XDG_DATA_HOME", savedData}, std::pair{"HOME", savedHome}}) {
     if (value) {
       setenv(name, value->c_str(), 1);

@@ -7,6 +7,7 @@
 
 #include "Internal.h"
 #include "platform/Vcl.h"
+#include "tests/support/TableRows.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST(Layout, DialogAndToolWindowBordersCannotBeResized) {
     TFormBorderStyle style;
     bool resizable;
   } cases[] = {{bsSizeable, true}, {bsDialog, false}, {bsToolWindow, false}, {bsSizeToolWin, true}};
-  for (const Case& c : cases) {
+  ForEachRow(cases, [&](const Case& c) {
     TForm form(Application);
     form.SetBorderStyle(c.style);
     form.SetClientSize(385, 254);
@@ -101,7 +102,7 @@ TEST(Layout, DialogAndToolWindowBordersCannotBeResized) {
     EXPECT_EQ(window->minimumSize() != window->maximumSize(), c.resizable) << c.style;
     EXPECT_EQ(window->size(), QSize(385, 254)) << c.style;
     form.Close();
-  }
+  });
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include "BitmapAccess.h"
 #include "PngEncoder.h"
 #include "platform/Vcl.h"
+#include "tests/support/Files.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TableRows.h"
 
 namespace {
 
@@ -25,11 +27,6 @@ void* FailingAllocate(std::size_t size) {
   if (g_allocationsLeft == 0) return nullptr;
   --g_allocationsLeft;
   return std::malloc(size);
-}
-
-std::string Contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Rows of colours from a small table, each row repeated a few times, as a symbol's are.
@@ -49,7 +46,7 @@ TEST(PngImage, TheFileHoldsThePixelsForAnyNumberOfColours) {
   const struct {
     int colours, width, height;
   } rows[] = {{1, 5, 4}, {2, 13, 9}, {2, 16, 3}, {3, 11, 7}, {17, 9, 9}, {300, 40, 12}};
-  for (const auto& row : rows) {
+  ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(std::to_string(row.colours) + " colours, width " + std::to_string(row.width));
     TBitmap bitmap;
     bitmap.SetSize(row.width, row.height);
@@ -67,7 +64,7 @@ TEST(PngImage, TheFileHoldsThePixelsForAnyNumberOfColours) {
             << "at " << x << "," << y;
       }
     }
-  }
+  });
 }
 
 // Dark or light for the module at (x, y), as scattered as a symbol's.

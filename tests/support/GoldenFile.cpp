@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/Files.h"
+
 void ExpectGolden(const std::string& name, const std::string& bytes) {
   const std::filesystem::path path =
       std::filesystem::path(PIXMARKO_SOURCE_DIR) / "tests" / "data" / name;
@@ -19,9 +21,9 @@ void ExpectGolden(const std::string& name, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
     return;
   }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "no golden file " << path << " (PIXMARKO_REGENERATE_GOLDEN=1 writes it)";
-  const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(std::filesystem::exists(path))
+      << "no golden file " << path << " (PIXMARKO_REGENERATE_GOLDEN=1 writes it)";
+  const std::string golden = Contents(path);
   // Bytes can be long: say where they first differ rather than print them whole.
   const auto diff = std::mismatch(golden.begin(), golden.end(), bytes.begin(), bytes.end());
   EXPECT_TRUE(diff.first == golden.end() && diff.second == bytes.end())

@@ -1,5 +1,6 @@
 // A fresh folder for a test (or a whole test process), removed with all it holds when its
-// owner ends. Header-only, so that the fuzz targets use it without the GoogleTest support.
+// owner ends. Header-only, so that the fuzz targets and the benchmarks use it without the
+// GoogleTest support.
 #pragma once
 
 #include <cerrno>

@@ -38,6 +38,7 @@ bool ScriptedPrompter::AllUsed() const {
 int ScriptedPrompter::ShowBox(BoxKind kind, HWND owner, const UnicodeString& text,
                               const UnicodeString& caption, UINT flags) {
   boxes.push_back({kind, owner, text, caption, flags});
+  cursorsAtBoxes.push_back(Screen->Cursor());
   if (owner != nullptr) OwnerNames()[owner] = owner->Name();
   if ((flags & 0x0F) == MB_OK) return IDOK;
   if (answers_.empty()) {

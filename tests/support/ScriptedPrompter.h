@@ -60,6 +60,8 @@ class ScriptedPrompter : public TPrompter {
   };
 
   std::vector<RecordedBox> boxes;
+  // The mouse cursor while each box was shown.
+  std::vector<TCursor> cursorsAtBoxes;
   std::vector<SaveDialogSeen> saveDialogsSeen;
   std::vector<UnicodeString> urlsOpened;
   int colorDialogsSeen = 0;

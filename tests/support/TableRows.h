@@ -1,5 +1,6 @@
 // Tables of cases: each row runs under the trace "row N", and PIXMARKO_ROW=N in the environment
 // runs row N alone (with --gtest_filter naming the test), so one failing row can be looked at.
+// Every table of the tests runs through it; a row is a plain struct of an array or a vector.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,12 +9,15 @@
 #include <cstdlib>
 #include <string>
 
-template <typename Row, std::size_t N, typename Check>
-void ForEachRow(const Row (&rows)[N], Check check) {
+template <typename Rows, typename Check>
+void ForEachRow(const Rows& rows, Check check) {
   const char* only = std::getenv("PIXMARKO_ROW");
-  for (std::size_t i = 0; i < N; ++i) {
-    if (only != nullptr && *only != '\0' && std::to_string(i) != only) continue;
-    SCOPED_TRACE(testing::Message() << "row " << i << " (PIXMARKO_ROW=" << i << " runs it alone)");
-    check(rows[i]);
+  std::size_t i = 0;
+  for (const auto& row : rows) {
+    const std::size_t index = i++;
+    if (only != nullptr && *only != '\0' && std::to_string(index) != only) continue;
+    SCOPED_TRACE(testing::Message() << "row " << index << " (PIXMARKO_ROW=" << index
+                                    << " runs it alone)");
+    check(row);
   }
 }

@@ -15,8 +15,8 @@
 #include "BitmapAccess.h"
 #include "symbol/Generator.h"
 #include "symbol/TextConv.h"
-#include "tests/support/ScratchFolder.h"
 #include "tests/support/TableRows.h"
+#include "tests/support/Zbar.h"
 #include "tests/symbol/SymbolTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -444,22 +444,8 @@ TEST_F(GeneratorTest, SettingsThatGiveNoPictureEndInAMessage) {
   });
 }
 
-// zbarimg reads the shown picture back from a PNG. -Sbinary gives the symbol's bytes as they
-// are: without it zbar guesses a character set and takes UTF-8 for Shift JIS.
-std::string DecodeWithZbar(const fs::path& png) {
-  const std::string command = "zbarimg --raw -q -Sbinary '" + png.string() + "' 2>/dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "(zbarimg did not start)";
-  std::string out;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
 TEST_F(GeneratorTest, ARealDecoderReadsTheShownPicture) {
-  if (std::system("command -v zbarimg >/dev/null 2>&1") != 0) GTEST_SKIP() << "no zbarimg";
-  const ScratchFolder dir("pixmarko-zbar");
+  if (!HaveZbar()) GTEST_SKIP() << "no zbarimg";
   const struct {
     const char* name;
     int page;
@@ -478,7 +464,7 @@ TEST_F(GeneratorTest, ARealDecoderReadsTheShownPicture) {
     form->Edit13->SetText(row.email);
     Generate();
     ASSERT_EQ(form->Contenido, row.decoded);
-    const fs::path png = dir / (std::string(row.name) + ".png");
+    const fs::path png = scratch / (std::string(row.name) + ".png");
     TPngImage image;
     image.Assign(form->Image1->Picture()->Bitmap());
     image.SaveToFile(NarrowToUnicode(png.string()));

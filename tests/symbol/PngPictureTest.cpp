@@ -12,7 +12,6 @@
 #include "BitmapAccess.h"
 #include "tests/symbol/SymbolTestSupport.h"
 #include "symbol/Generator.h"
-#include "tests/support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -51,7 +50,6 @@ long long FirstDifference(const QImage& file, const TBitmap& picture) {
 class PngPictureTest : public MainWindowTest {};
 
 TEST_F(PngPictureTest, TheFileHoldsTheShownPictureAtEveryModuleSize) {
-  const ScratchFolder dir("pixmarko-png");
   QImageReader::setAllocationLimit(0);  // the largest picture is beyond Qt's default guard
   form->ComboBox1->SetItemIndex(1);  // "Medio"
   form->Margen = 4;
@@ -66,7 +64,7 @@ TEST_F(PngPictureTest, TheFileHoldsTheShownPictureAtEveryModuleSize) {
       ASSERT_NE(form->Symbol, nullptr);
       ASSERT_EQ(form->Symbol->version, version);
       const TBitmap* picture = form->Image1->Picture()->Bitmap();
-      const fs::path png = dir / "symbol.png";
+      const fs::path png = scratch / "symbol.png";
       TPngImage image;
       image.Assign(picture);
       image.SaveToFile(NarrowToUnicode(png.string()));

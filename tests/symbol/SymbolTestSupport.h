@@ -1,5 +1,5 @@
-// Helpers of the symbol tests: hand-made symbols and a real main window with a scripted
-// answerer.
+// Helpers of the symbol tests: hand-made symbols, the BMP writer without a window, and the main
+// window of every window test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/UPpal.h"
+#include "symbol/SymbolSettings.h"
+#include "symbol/WriteBMP.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedPrompter.h"
 
 // A symbol built by hand: rows of '#' (dark, byte 0x01) and '.' (light, 0x00), or raw bytes.
@@ -42,24 +44,19 @@ struct HandSymbol {
   }
 };
 
-// The scripted answerer that also notes the mouse cursor while each box is shown.
-class CursorNotingPrompter : public ScriptedPrompter {
- public:
-  int ShowBox(BoxKind kind, HWND owner, const UnicodeString& text, const UnicodeString& caption,
-              UINT flags) override {
-    cursorsAtBoxes.push_back(Screen->Cursor());
-    return ScriptedPrompter::ShowBox(kind, owner, text, caption, flags);
-  }
-  std::vector<TCursor> cursorsAtBoxes;
-};
-
-// A fresh main window for each test, built as the program builds it, with every box answered
-// and recorded.
-class MainWindowTest : public testing::Test {
+// The BMP writer alone: the settings it is given (black on white, module size 1) and the
+// stream it writes into. The one box it can show goes to the scripted answerer.
+class BmpWriterTest : public testing::Test {
  protected:
-  void SetUp() override { form = new TForm_QR(Application); }
-  void TearDown() override { delete form; }
+  ~BmpWriterTest() override { delete stream; }
 
-  CursorNotingPrompter prompter;
-  TForm_QR* form = nullptr;
+  bool Write(const HandSymbol& symbol) { return WriteBMP(settings, symbol.code, stream); }
+
+  ScriptedPrompter prompter;
+  SymbolSettings settings{.moduleSize = 1,
+                          .margin = 0,
+                          .dpi = 96,
+                          .symbolColor = {0, 0, 0, 255},
+                          .backgroundColor = {255, 255, 255, 255}};
+  TMemoryStream* stream = nullptr;
 };

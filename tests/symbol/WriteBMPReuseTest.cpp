@@ -15,7 +15,7 @@ std::vector<std::uint8_t> Bytes(const TMemoryStream* stream) {
   return std::vector<std::uint8_t>(stream->Memory(), stream->Memory() + stream->Size());
 }
 
-using WriteBMPReuse = MainWindowTest;
+using WriteBMPReuse = BmpWriterTest;
 
 TEST_F(WriteBMPReuse, APaintedOverStreamHoldsExactlyTheFreshBmp) {
   std::mt19937 random(7);
@@ -25,25 +25,25 @@ TEST_F(WriteBMPReuse, APaintedOverStreamHoldsExactlyTheFreshBmp) {
     return raw;
   };
   for (int moduleSize : {1, 3, 6, 7}) {
-    form->ModuleSize = moduleSize;
+    settings.moduleSize = moduleSize;
     HandSymbol first(25, randomSymbol(25));
     HandSymbol second(25, randomSymbol(25));
     // The fresh BMP of the second symbol, in another colour scheme first.
-    delete form->BmpStream;
-    form->BmpStream = nullptr;
-    form->ColorFondoRGBA[0] = 10;
-    form->ColorSimboloRGBA[2] = 200;
-    ASSERT_TRUE(WriteBMP(form, &second.code));
-    const std::vector<std::uint8_t> fresh = Bytes(form->BmpStream);
+    delete stream;
+    stream = nullptr;
+    settings.backgroundColor[0] = 10;
+    settings.symbolColor[2] = 200;
+    ASSERT_TRUE(Write(second));
+    const std::vector<std::uint8_t> fresh = Bytes(stream);
     // The same over the first symbol's BMP, written with other colours.
-    form->ColorFondoRGBA[0] = 99;
-    ASSERT_TRUE(WriteBMP(form, &first.code));
-    const TMemoryStream* before = form->BmpStream;
-    form->ColorFondoRGBA[0] = 10;
-    ASSERT_TRUE(WriteBMP(form, &second.code));
-    EXPECT_EQ(form->BmpStream, before);  // painted over, not replaced
-    EXPECT_EQ(Bytes(form->BmpStream), fresh) << "module size " << moduleSize;
-    EXPECT_EQ(form->BmpStream->Position(), form->BmpStream->Size());
+    settings.backgroundColor[0] = 99;
+    ASSERT_TRUE(Write(first));
+    const TMemoryStream* before = stream;
+    settings.backgroundColor[0] = 10;
+    ASSERT_TRUE(Write(second));
+    EXPECT_EQ(stream, before);  // painted over, not replaced
+    EXPECT_EQ(Bytes(stream), fresh) << "module size " << moduleSize;
+    EXPECT_EQ(stream->Position(), stream->Size());
   }
   EXPECT_TRUE(prompter.boxes.empty());
 }

@@ -45,7 +45,7 @@ std::vector<std::uint8_t> ExpectedPixels(const HandSymbol& symbol, int moduleSiz
   return pixels;
 }
 
-using WriteBMPTest = MainWindowTest;
+using WriteBMPTest = BmpWriterTest;
 
 // Named cases whose files are kept under tests/data/bmp (PIXMARKO_REGENERATE_GOLDEN=1 writes
 // them afresh); run one alone with --gtest_filter='*Golden*/<name>'.
@@ -63,18 +63,18 @@ const BmpCase kBmpCases[] = {
 // A row prints as its name, so that the test's name stays readable and the same in every build.
 void PrintTo(const BmpCase& row, std::ostream* out) { *out << row.name; }
 
-class WriteBMPGolden : public MainWindowTest, public testing::WithParamInterface<BmpCase> {};
+class WriteBMPGolden : public BmpWriterTest, public testing::WithParamInterface<BmpCase> {};
 
 TEST_P(WriteBMPGolden, StreamMatchesTheGoldenFile) {
   const BmpCase& row = GetParam();
   std::vector<unsigned char> raw;
   for (int i = 0; i < row.width * row.width; ++i) raw.push_back((i + i / row.width) % 2);
   HandSymbol symbol(row.width, raw);
-  form->ModuleSize = row.moduleSize;
-  std::copy(row.symbolColor, row.symbolColor + 4, form->ColorSimboloRGBA);
-  std::copy(row.backgroundColor, row.backgroundColor + 4, form->ColorFondoRGBA);
-  ASSERT_TRUE(WriteBMP(form, &symbol.code));
-  const std::vector<std::uint8_t> bytes = StreamBytes(form->BmpStream);
+  settings.moduleSize = row.moduleSize;
+  std::copy(row.symbolColor, row.symbolColor + 4, settings.symbolColor);
+  std::copy(row.backgroundColor, row.backgroundColor + 4, settings.backgroundColor);
+  ASSERT_TRUE(Write(symbol));
+  const std::vector<std::uint8_t> bytes = StreamBytes(stream);
   ExpectGolden(std::string("bmp/") + row.name + ".bmp", std::string(bytes.begin(), bytes.end()));
 }
 
@@ -98,10 +98,10 @@ TEST_F(WriteBMPTest, SizesPaddingAndHeaders) {
     std::vector<unsigned char> raw;
     for (int i = 0; i < row.width * row.width; ++i) raw.push_back((i + i / row.width) % 2);
     HandSymbol symbol(row.width, raw);
-    form->ModuleSize = row.moduleSize;
-    ASSERT_TRUE(WriteBMP(form, &symbol.code));
-    ASSERT_NE(form->BmpStream, nullptr);
-    const std::vector<std::uint8_t> b = StreamBytes(form->BmpStream);
+    settings.moduleSize = row.moduleSize;
+    ASSERT_TRUE(Write(symbol));
+    ASSERT_NE(stream, nullptr);
+    const std::vector<std::uint8_t> b = StreamBytes(stream);
     ASSERT_EQ(b.size(), static_cast<std::size_t>(row.fileSize));
     const int side = row.width * row.moduleSize;
     EXPECT_EQ(b[0], 'B');
@@ -116,9 +116,9 @@ TEST_F(WriteBMPTest, SizesPaddingAndHeaders) {
     EXPECT_EQ(Get16(b, 28), 24);
     for (std::size_t at = 30; at < 54; at += 4) EXPECT_EQ(Get32(b, at), 0u) << "offset " << at;
     EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 54, b.end()),
-              ExpectedPixels(symbol, row.moduleSize, row.stride, form->ColorSimboloRGBA,
-                             form->ColorFondoRGBA));
-    EXPECT_EQ(form->BmpStream->Position(), form->BmpStream->Size());
+              ExpectedPixels(symbol, row.moduleSize, row.stride, settings.symbolColor,
+                             settings.backgroundColor));
+    EXPECT_EQ(stream->Position(), stream->Size());
   });
 }
 
@@ -131,15 +131,15 @@ TEST_F(WriteBMPTest, EveryModuleSizeAndWidthPaintsExactlyItsBuffer) {
     HandSymbol symbol(width, raw);
     for (int moduleSize = 1; moduleSize <= (width == 177 ? 7 : 30); ++moduleSize) {
       SCOPED_TRACE(testing::Message() << width << " modules at " << moduleSize);
-      form->ModuleSize = moduleSize;
-      ASSERT_TRUE(WriteBMP(form, &symbol.code));
+      settings.moduleSize = moduleSize;
+      ASSERT_TRUE(Write(symbol));
       const int side = width * moduleSize;
       const int stride = (3 * side + 3) / 4 * 4;
-      const std::vector<std::uint8_t> b = StreamBytes(form->BmpStream);
+      const std::vector<std::uint8_t> b = StreamBytes(stream);
       ASSERT_EQ(b.size(), 54u + static_cast<std::size_t>(side) * stride);
       ASSERT_EQ(std::vector<std::uint8_t>(b.begin() + 54, b.end()),
-                ExpectedPixels(symbol, moduleSize, stride, form->ColorSimboloRGBA,
-                               form->ColorFondoRGBA));
+                ExpectedPixels(symbol, moduleSize, stride, settings.symbolColor,
+                               settings.backgroundColor));
     }
   }
 }
@@ -151,13 +151,13 @@ TEST_F(WriteBMPTest, OnlyBitZeroMakesAModuleDarkAndAlphaIsIgnored) {
   const int blue[4] = {0, 0, 255, 255};
   std::vector<std::uint8_t> withAlpha, withoutAlpha;
   for (int alpha : {255, 0}) {
-    std::memcpy(form->ColorSimboloRGBA, red, sizeof red);
-    std::memcpy(form->ColorFondoRGBA, blue, sizeof blue);
-    form->ColorSimboloRGBA[3] = alpha;
-    form->ColorFondoRGBA[3] = alpha / 2;
-    form->ModuleSize = 2;
-    ASSERT_TRUE(WriteBMP(form, &symbol.code));
-    (alpha == 255 ? withAlpha : withoutAlpha) = StreamBytes(form->BmpStream);
+    std::memcpy(settings.symbolColor, red, sizeof red);
+    std::memcpy(settings.backgroundColor, blue, sizeof blue);
+    settings.symbolColor[3] = alpha;
+    settings.backgroundColor[3] = alpha / 2;
+    settings.moduleSize = 2;
+    ASSERT_TRUE(Write(symbol));
+    (alpha == 255 ? withAlpha : withoutAlpha) = StreamBytes(stream);
   }
   EXPECT_EQ(withAlpha, withoutAlpha);
   const std::vector<std::uint8_t>& b = withAlpha;
@@ -178,19 +178,19 @@ TEST_F(WriteBMPTest, OnlyBitZeroMakesAModuleDarkAndAlphaIsIgnored) {
 TEST_F(WriteBMPTest, ASecondCallReplacesTheStream) {
   HandSymbol first = HandSymbol::Light(21);
   HandSymbol second = HandSymbol::Light(25);
-  form->ModuleSize = 1;
-  ASSERT_TRUE(WriteBMP(form, &first.code));
-  ASSERT_TRUE(WriteBMP(form, &second.code));
-  ASSERT_NE(form->BmpStream, nullptr);
-  EXPECT_EQ(form->BmpStream->Size(), 54 + 1900);
+  settings.moduleSize = 1;
+  ASSERT_TRUE(Write(first));
+  ASSERT_TRUE(Write(second));
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(stream->Size(), 54 + 1900);
   EXPECT_TRUE(prompter.boxes.empty());
 }
 
 TEST_F(WriteBMPTest, RefusesSizesThatCannotBeABmp) {
   HandSymbol previous = HandSymbol::Light(21);
-  form->ModuleSize = 1;
-  ASSERT_TRUE(WriteBMP(form, &previous.code));
-  TMemoryStream* kept = form->BmpStream;
+  settings.moduleSize = 1;
+  ASSERT_TRUE(Write(previous));
+  TMemoryStream* kept = stream;
   const long keptSize = kept->Size();
 
   HandSymbol v40 = HandSymbol::Light(177);
@@ -211,13 +211,13 @@ TEST_F(WriteBMPTest, RefusesSizesThatCannotBeABmp) {
   ForEachRow(rows, [&](const auto& row) {
     SCOPED_TRACE(row.name);
     prompter.boxes.clear();
-    form->ModuleSize = row.moduleSize;
-    EXPECT_FALSE(WriteBMP(form, &row.symbol->code));
+    settings.moduleSize = row.moduleSize;
+    EXPECT_FALSE(Write(*row.symbol));
     EXPECT_EQ(prompter.boxes, (std::vector<RecordedBox>{{BoxKind::SimpleMessage, nullptr,
                                                           u"Memoria insuficiente.",
                                                           u"Pixmarko Klemvarto", MB_OK}}));
-    EXPECT_EQ(form->BmpStream, kept);
-    EXPECT_EQ(form->BmpStream->Size(), keptSize);
+    EXPECT_EQ(stream, kept);
+    EXPECT_EQ(stream->Size(), keptSize);
   });
 }
 

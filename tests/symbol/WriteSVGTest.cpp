@@ -17,6 +17,7 @@
 #include "symbol/SvgLines.h"
 #include "symbol/SvgLinesFast.h"
 #include "symbol/Writesvg.h"
+#include "tests/support/Files.h"
 #include "tests/support/GoldenFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TableRows.h"
@@ -25,13 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -49,21 +43,18 @@ class WriteSVGTest : public MainWindowTest {
 
   // Writes the symbol and returns the file's text; fails the test when the writer fails.
   std::string Write(const HandSymbol& symbol) {
-    const fs::path path = folder / "symbol.svg";
+    const fs::path path = scratch / "symbol.svg";
     EXPECT_EQ(WriteSVG(form, &symbol.code, path.c_str()), 0);
-    return ReadFile(path);
+    return Contents(path);
   }
 
   std::vector<std::string> FolderEntries() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
+    for (const auto& entry : fs::directory_iterator(scratch)) {
       names.push_back(entry.path().filename().string());
     }
     return names;
   }
-
-  const ScratchFolder scratch{"pixmarko-svg"};
-  const fs::path& folder = scratch.Path();
 };
 
 const HandSymbol kSmall({
@@ -133,9 +124,9 @@ TEST_P(WriteSVGGolden, FileMatchesTheGoldenFile) {
   QRcode* encoded =
       row.text ? QRcode_encodeString(row.text, 0, QR_ECLEVEL_M, QR_MODE_8, 1) : nullptr;
   const QRcode& code = encoded ? *encoded : kSmall.code;
-  const fs::path path = folder / "symbol.svg";
+  const fs::path path = scratch / "symbol.svg";
   ASSERT_EQ(WriteSVG(form, &code, path.c_str()), 0);
-  ExpectGolden(std::string("svg/") + row.name + ".svg", ReadFile(path));
+  ExpectGolden(std::string("svg/") + row.name + ".svg", Contents(path));
   QRcode_free(encoded);
 }
 
@@ -191,7 +182,7 @@ TEST_F(WriteSVGTest, RunsWithMarginZero) {
   EXPECT_EQ(lines[4], "\t\t<rect x=\"0\" y=\"0\" width=\"4\" height=\"4\" fill=\"#ffffff\" />");
 }
 
-TEST_F(WriteSVGTest, TheFastPathGivesThePlainWritersBytes) {
+TEST(WriteSVGBytes, TheFastPathGivesThePlainWritersBytes) {
   // Widths around the fast path's 64-module words, runs that cross them, rows dark to their
   // end, and module bytes with other bits set; then a real version 40 symbol.
   std::vector<std::unique_ptr<HandSymbol>> symbols;
@@ -210,14 +201,17 @@ TEST_F(WriteSVGTest, TheFastPathGivesThePlainWritersBytes) {
   std::vector<const QRcode*> codes{version40};
   for (const auto& symbol : symbols) codes.push_back(&symbol->code);
 
-  form->ModuleSize = 6;
-  form->ColorSimboloRGBA[3] = 128;
+  SymbolSettings settings{.moduleSize = 6,
+                          .margin = 0,
+                          .dpi = 96,
+                          .symbolColor = {0, 0, 0, 128},
+                          .backgroundColor = {255, 255, 255, 255}};
   for (int margin : {4, 0, 1000, -7}) {
-    form->Margen = margin;
+    settings.margin = margin;
     for (const QRcode* code : codes) {
       SCOPED_TRACE(testing::Message() << code->width << " modules, margin " << margin);
-      const SvgBytes fast = FastSvg(*form, *code);
-      const std::string plain = PlainSvg(*form, *code);
+      const SvgBytes fast = FastSvg(settings, *code);
+      const std::string plain = PlainSvg(settings, *code);
       ASSERT_EQ(std::string(fast.data.get(), fast.size), plain);
       EXPECT_NE(plain.find("height=\"1\""), std::string::npos);  // run lines were compared
     }
@@ -279,30 +273,30 @@ TEST_F(WriteSVGTest, SameBytesUnderASpanishLocale) {
 TEST_F(WriteSVGTest, NullSymbolDoesNothing) {
   form->ModuleSize = 9;
   form->Edit1->SetText(u"");
-  EXPECT_EQ(WriteSVG(form, nullptr, (folder / "symbol.svg").c_str()), -1);
+  EXPECT_EQ(WriteSVG(form, nullptr, (scratch / "symbol.svg").c_str()), -1);
   EXPECT_EQ(form->ModuleSize, 9);
   EXPECT_TRUE(FolderEntries().empty());
 }
 
 TEST_F(WriteSVGTest, UnwritablePathsLeaveNothingBehind) {
-  fs::create_directory(folder / "a folder");
-  const fs::path paths[] = {folder / "missing" / "symbol.svg", folder / "a folder"};
+  fs::create_directory(scratch / "a folder");
+  const fs::path paths[] = {scratch / "missing" / "symbol.svg", scratch / "a folder"};
   for (const fs::path& path : paths) {
     SCOPED_TRACE(path.string());
     form->ModuleSize = 9;
     EXPECT_EQ(WriteSVG(form, &kSmall.code, path.c_str()), -1);
     EXPECT_EQ(form->ModuleSize, 6);  // read from the box before the file is opened
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"a folder"});
-    EXPECT_TRUE(fs::is_empty(folder / "a folder"));
+    EXPECT_TRUE(fs::is_empty(scratch / "a folder"));
   }
   EXPECT_TRUE(prompter.boxes.empty());
 }
 
 TEST_F(WriteSVGTest, ReplacesAnExistingFileAndTakesUtf8Names) {
-  const fs::path path = folder / "s\xC3\xADmbolo.svg";
+  const fs::path path = scratch / "s\xC3\xADmbolo.svg";
   std::ofstream(path) << "an older, much longer file that must be replaced entirely";
   EXPECT_EQ(WriteSVG(form, &kSmall.code, path.c_str()), 0);
-  EXPECT_EQ(ReadFile(path), ExpectedSmall());
+  EXPECT_EQ(Contents(path), ExpectedSmall());
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"s\xC3\xADmbolo.svg"});
 }
 
