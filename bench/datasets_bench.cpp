@@ -13,6 +13,7 @@
 // runs under es_ES.UTF-8 unless $PIXMARKO_BENCH_LANG names another locale.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -177,6 +179,39 @@ void CloseDialog(TFLeerSQLite* dialog) {
   Settle();
 }
 
+// The page faults of the process so far (each a first touch of a page of memory).
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Sums the page faults of what it runs, for the table beside the times.
+struct FaultCount {
+  long total = 0;
+  long runs = 0;
+  template <typename Work>
+  void Run(Work&& work) {
+    const long before = PageFaults();
+    work();
+    total += PageFaults() - before;
+    ++runs;
+  }
+  double PerRun() const { return runs > 0 ? static_cast<double>(total) / static_cast<double>(runs) : 0; }
+};
+
+// Reports the two sides' page faults, as information beside a paired time.
+void RecordFaults(benchmark::State& state, const std::string& name, const FaultCount& floor,
+                  const FaultCount& subject) {
+  state.counters["ref_faults"] = floor.PerRun();
+  state.counters["subject_faults"] = subject.PerRun();
+  char reference[96];
+  std::snprintf(reference, sizeof reference, "page faults a run: the floor %.0f, the dialog %.0f",
+                floor.PerRun(), subject.PerRun());
+  bench::Record(name + ", page faults", subject.PerRun() / std::max(floor.PerRun(), 1.0), 0,
+                reference);
+}
+
 double ResidentMiB() {
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
@@ -254,14 +289,17 @@ void BM_Opening(benchmark::State& state) {
   Use(ManyHome());
   TFLeerSQLite* dialog = nullptr;
   long listed = 0;
+  FaultCount floorFaults, subjectFaults;
   bench::Paired(
-      state, "Opening/1000000", 1.3, kFloorName, [&] { FloorListing(ManyHome().database); },
-      [&] { dialog = OpenDialog(); },
+      state, "Opening/1000000", 1.3, kFloorName,
+      [&] { floorFaults.Run([&] { FloorListing(ManyHome().database); }); },
+      [&] { subjectFaults.Run([&] { dialog = OpenDialog(); }); },
       [&] {
         listed = static_cast<long>(dialog->Registros.size());
         CloseDialog(dialog);
       });
   state.counters["rows"] = static_cast<double>(listed);
+  RecordFaults(state, "Opening/1000000", floorFaults, subjectFaults);
 }
 BENCHMARK(BM_Opening)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -274,20 +312,25 @@ void Keystroke(benchmark::State& state, const char* name, const char16_t* before
   dialog->Edit1->UserTypes(before);
   Settle();
   const std::string pattern = "%" + WideToUtf8(typed) + "%";
+  FaultCount floorFaults, subjectFaults;
   bench::Paired(
       state, name, 1.3, kFloorName,
       [&] {
-        if (pattern == "%%") {
-          FloorListing(ManyHome().database);
-        } else {
-          FloorQuery(ManyHome().database, "WHERE NOMBRE LIKE ? ORDER BY NOMBRE COLLATE NOCASE",
-                     pattern.c_str());
-        }
+        floorFaults.Run([&] {
+          if (pattern == "%%") {
+            FloorListing(ManyHome().database);
+          } else {
+            FloorQuery(ManyHome().database, "WHERE NOMBRE LIKE ? ORDER BY NOMBRE COLLATE NOCASE",
+                       pattern.c_str());
+          }
+        });
       },
       [&] {
-        const long paints = Seen().paints;
-        dialog->Edit1->UserTypes(typed);
-        SettlePainted(paints);
+        subjectFaults.Run([&] {
+          const long paints = Seen().paints;
+          dialog->Edit1->UserTypes(typed);
+          SettlePainted(paints);
+        });
       },
       [&] {
         dialog->Edit1->UserTypes(before);
@@ -295,6 +338,7 @@ void Keystroke(benchmark::State& state, const char* name, const char16_t* before
       });
   dialog->Edit1->UserTypes(typed);
   state.counters["rows"] = static_cast<double>(dialog->Registros.size());
+  RecordFaults(state, name, floorFaults, subjectFaults);
   CloseDialog(dialog);
 }
 
