@@ -25,7 +25,7 @@
 #include "bench/Inputs.h"
 #include "bench/PairedRun.h"
 #include "mainwindow/UPpal.h"
-#include "platform/Internal.h"
+#include "Internal.h"
 #include "symbol/Generator.h"
 
 namespace {

@@ -45,7 +45,7 @@
 #include "datasets/CargaDatosSQLite.h"
 #include "datasets/SQLiteDB.h"
 #include "mainwindow/UPpal.h"
-#include "platform/Internal.h"
+#include "Internal.h"
 #include "symbol/Generator.h"
 #include "symbol/TextConv.h"
 #include "symbol/Writesvg.h"

@@ -36,7 +36,7 @@
 #include "bench/ScratchFolder.h"
 #include "mainwindow/UPpal.h"
 #include "mainwindow/WebLinks.h"
-#include "platform/BitmapAccess.h"
+#include "BitmapAccess.h"
 #include "platform/FileReplace.h"
 #include "symbol/Generator.h"
 #include "symbol/TextConv.h"

@@ -9,8 +9,8 @@
 #include <QTabWidget>
 #include <QWidget>
 
-#include "platform/Internal.h"
-#include "platform/QtBridge.h"
+#include "Internal.h"
+#include "QtBridge.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <algorithm>
 
 #include "platform/Forms.h"
-#include "platform/Internal.h"
+#include "Internal.h"
 #include "platform/Menus.h"
-#include "platform/QtBridge.h"
+#include "QtBridge.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <QTranslator>
 
 #include "platform/Pictures.h"
-#include "platform/QtBridge.h"
+#include "QtBridge.h"
 
 namespace {
 

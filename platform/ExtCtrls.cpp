@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/BitmapAccess.h"
+#include "BitmapAccess.h"
 #include "platform/Graphics.h"
-#include "platform/Internal.h"
-#include "platform/QtBridge.h"
+#include "Internal.h"
+#include "QtBridge.h"
 
 namespace {
 

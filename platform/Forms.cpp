@@ -17,10 +17,10 @@
 #include <unistd.h>
 
 #include "platform/Desktop.h"
-#include "platform/Internal.h"
+#include "Internal.h"
 #include "platform/Menus.h"
 #include "platform/Prompter.h"
-#include "platform/QtBridge.h"
+#include "QtBridge.h"
 #include "platform/StdCtrls.h"
 
 TApplication* Application = new TApplication;

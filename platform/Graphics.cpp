@@ -12,11 +12,11 @@
 #include <new>
 #include <vector>
 
-#include "platform/BitmapAccess.h"
+#include "BitmapAccess.h"
 #include "platform/FileReplace.h"
-#include "platform/Heap.h"
-#include "platform/PngEncoder.h"
-#include "platform/QtBridge.h"
+#include "Heap.h"
+#include "PngEncoder.h"
+#include "QtBridge.h"
 #include "platform/Windows.h"
 
 struct TRegion {

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 
-#include "platform/Internal.h"
-#include "platform/Heap.h"
-#include "platform/QtBridge.h"
+#include "Internal.h"
+#include "Heap.h"
+#include "QtBridge.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/Heap.h"
+#include "Heap.h"
 
 #include <malloc.h>
 

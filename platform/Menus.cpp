@@ -7,8 +7,8 @@
 #include <QMenuBar>
 
 #include "platform/Controls.h"
-#include "platform/Internal.h"
-#include "platform/QtBridge.h"
+#include "Internal.h"
+#include "QtBridge.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "platform/BitmapAccess.h"
+#include "BitmapAccess.h"
 #include "platform/Graphics.h"
-#include "platform/QtBridge.h"
+#include "QtBridge.h"
 
 bool LoadPictureFromFile(TImage& image, const UnicodeString& fileName, TColor background) {
   QImage loaded;

@@ -1,5 +1,5 @@
 // The PNG encoder behind TPngImage, over libpng.
-#include "platform/PngEncoder.h"
+#include "PngEncoder.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/BitmapAccess.h"
+#include "BitmapAccess.h"
 #include "platform/Graphics.h"
 
 namespace {

@@ -16,8 +16,8 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
-#include "platform/Internal.h"
-#include "platform/QtBridge.h"
+#include "Internal.h"
+#include "QtBridge.h"
 
 namespace {
 

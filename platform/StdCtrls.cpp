@@ -21,8 +21,8 @@
 #include <limits>
 
 #include "platform/Forms.h"
-#include "platform/Internal.h"
-#include "platform/QtBridge.h"
+#include "Internal.h"
+#include "QtBridge.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "platform/QtBridge.h"
+#include "QtBridge.h"
 #include "platform/Windows.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "platform/Prompter.h"
-#include "platform/QtBridge.h"
+#include "QtBridge.h"
 #include "platform/SysUtils.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "datasets/CargaDatosSQLite.h"
 #include "datasets/SQLiteDB.h"
 #include "mainwindow/UPpal.h"
-#include "platform/Internal.h"
+#include "Internal.h"
 #include "symbol/TextConv.h"
 #include "tests/datasets/DatabaseFixture.h"
 

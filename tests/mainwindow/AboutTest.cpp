@@ -15,7 +15,7 @@
 #include "mainwindow/ABOUT.h"
 #include "mainwindow/FileVersionInfo.h"
 #include "mainwindow/UPpal.h"
-#include "platform/BitmapAccess.h"
+#include "BitmapAccess.h"
 #include "tests/support/ScriptedPrompter.h"
 
 namespace fs = std::filesystem;

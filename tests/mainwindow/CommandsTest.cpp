@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "mainwindow/WebLinks.h"
-#include "platform/BitmapAccess.h"
-#include "platform/Internal.h"
+#include "BitmapAccess.h"
+#include "Internal.h"
 #include "tests/mainwindow/WindowCommandsFixture.h"
 
 namespace window_commands {

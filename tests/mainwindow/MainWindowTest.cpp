@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "mainwindow/UPpal.h"
-#include "platform/Internal.h"
+#include "Internal.h"
 #include "tests/support/ScriptedPrompter.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include <unistd.h>
 
-#include "platform/Internal.h"
+#include "Internal.h"
 #include "tests/mainwindow/WindowCommandsFixture.h"
 
 namespace window_commands {

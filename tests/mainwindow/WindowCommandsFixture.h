@@ -13,7 +13,7 @@
 #include <string>
 
 #include "mainwindow/UPpal.h"
-#include "platform/BitmapAccess.h"
+#include "BitmapAccess.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedPrompter.h"
 

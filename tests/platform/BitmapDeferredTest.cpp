@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/BitmapAccess.h"
-#include "platform/Internal.h"
+#include "BitmapAccess.h"
+#include "Internal.h"
 #include "platform/Vcl.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "datasets/GuardaDatosSQLite.h"
 #include "mainwindow/ABOUT.h"
 #include "mainwindow/UPpal.h"
-#include "platform/Internal.h"
+#include "Internal.h"
 #include "platform/Prompter.h"
 #include "tests/datasets/BrowseFixture.h"
 

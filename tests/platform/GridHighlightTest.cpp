@@ -9,7 +9,7 @@
 #include <QMouseEvent>
 #include <QTableView>
 
-#include "platform/Internal.h"
+#include "Internal.h"
 #include "platform/Vcl.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QWidget>
 
-#include "platform/Internal.h"
+#include "Internal.h"
 #include "platform/Vcl.h"
 #include "tests/support/ScriptedPrompter.h"
 

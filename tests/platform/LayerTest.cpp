@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/BitmapAccess.h"
+#include "BitmapAccess.h"
 #include "platform/Vcl.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedPrompter.h"

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "platform/Internal.h"
+#include "Internal.h"
 #include "platform/Vcl.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/BitmapAccess.h"
-#include "platform/PngEncoder.h"
+#include "BitmapAccess.h"
+#include "PngEncoder.h"
 #include "platform/Vcl.h"
 #include "tests/support/ScratchFolder.h"
 

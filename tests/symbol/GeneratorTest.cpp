@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/BitmapAccess.h"
+#include "BitmapAccess.h"
 #include "symbol/Generator.h"
 #include "symbol/TextConv.h"
 #include "tests/support/ScratchFolder.h"

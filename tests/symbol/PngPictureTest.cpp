@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/BitmapAccess.h"
+#include "BitmapAccess.h"
 #include "tests/symbol/SymbolTestSupport.h"
 #include "symbol/Generator.h"
 #include "tests/support/ScratchFolder.h"

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "platform/BitmapAccess.h"
-#include "platform/Internal.h"
+#include "BitmapAccess.h"
+#include "Internal.h"
 #include "symbol/Generator.h"
 #include "tests/symbol/SymbolTestSupport.h"
 
