@@ -71,7 +71,6 @@ class TFLeerSQLite : public TForm {
   struct StoredName {
     std::string bytes;
     bool blob = false;
-    bool Empty() const { return bytes.empty() && !blob; }
   };
 
  private:
