@@ -15,16 +15,49 @@
 namespace {
 
 // Prepares and steps one statement; its result code, SQLITE_OK when the step is done.
-int RunOnce(sqlite3* db, const char* sql, const std::string* boundText = nullptr) {
+int RunOnce(sqlite3* db, const char* sql) {
   Statement statement;
   int result = statement.Prepare(db, sql);
-  if (result == SQLITE_OK && boundText != nullptr) {
-    result = sqlite3_bind_text(statement, 1, boundText->data(),
-                               static_cast<int>(boundText->size()), SQLITE_STATIC);
-  }
   if (result != SQLITE_OK) return result;
   result = sqlite3_step(statement);
   return result == SQLITE_DONE ? SQLITE_OK : result;
+}
+
+// The stored name the check found: the row the question speaks of.
+struct StoredName {
+  long long rowid = 0;
+  std::string bytes;
+};
+
+std::optional<std::string> NameOf(const std::optional<StoredName>& found) {
+  return found ? std::optional<std::string>(found->bytes) : std::nullopt;
+}
+
+// The check on an open connection: SQLITE_OK with the row whose NOMBRE equals name under
+// "NOCASE" in found (of several, the one with exactly these bytes, else the one stored first),
+// or none; else the result code of the step that failed (a lock past the busy timeout, a
+// damaged page), never read as "not stored". Throws std::runtime_error with SQLite's message
+// when the statement cannot be made (no table, not a database); a lock there is a result code.
+int FindStoredName(sqlite3* db, const std::string& name, std::optional<StoredName>& found) {
+  found.reset();
+  Statement statement;
+  int result = statement.Prepare(db,
+                                 "SELECT rowid, NOMBRE FROM DATOS_SIMBOLO WHERE NOMBRE = ?1 "
+                                 "COLLATE NOCASE ORDER BY NOMBRE IS NOT ?1, rowid LIMIT 1");
+  if (result == SQLITE_BUSY || result == SQLITE_LOCKED) return result;
+  if (result == SQLITE_OK) {
+    result = sqlite3_bind_text(statement, 1, name.data(), static_cast<int>(name.size()),
+                               SQLITE_STATIC);
+  }
+  if (result != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  result = sqlite3_step(statement);
+  if (result == SQLITE_DONE) return SQLITE_OK;
+  if (result != SQLITE_ROW) return result;
+  const auto* text = static_cast<const char*>(sqlite3_column_blob(statement, 1));
+  found = StoredName{sqlite3_column_int64(statement, 0),
+                     std::string(text != nullptr ? text : "",
+                                 static_cast<std::size_t>(sqlite3_column_bytes(statement, 1)))};
+  return SQLITE_OK;
 }
 
 // FECHA as "%f" writes it in the C locale: six decimals and a point, whatever the user's locale.
@@ -34,6 +67,37 @@ std::string FechaText(TDateTime fecha) {
       std::to_chars(buffer, buffer + sizeof buffer, fecha, std::chars_format::fixed, 6);
   if (error != std::errc()) return "0.000000";
   return std::string(buffer, end);
+}
+
+// Inserts the dialog's row under name; SQLITE_OK, or the first failing result code.
+int InsertRow(sqlite3* db, const TFGuardarSQLite& dialog, const std::string& name) {
+  Statement statement;
+  int result = statement.Prepare(db,
+                                 "INSERT INTO DATOS_SIMBOLO (NOMBRE, TIPO, CONTENIDO, FECHA, "
+                                 "COLOR_FONDO, COLOR_SIMBOLO, NIVEL_ERROR, MODULE_SIZE, MARGEN) "
+                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+  auto text = [&](int index, const std::string& value) {
+    if (result == SQLITE_OK) {
+      result = sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()),
+                                 SQLITE_STATIC);
+    }
+  };
+  auto integer = [&](int index, int value) {
+    if (result == SQLITE_OK) result = sqlite3_bind_int(statement, index, value);
+  };
+  const std::string fecha = FechaText(dialog.Fecha);
+  text(1, name);
+  integer(2, dialog.Tipo);
+  text(3, dialog.Contenido);
+  text(4, fecha);
+  integer(5, dialog.ColorFondo);
+  integer(6, dialog.ColorSimbolo);
+  integer(7, dialog.NivelError);
+  integer(8, dialog.ModuleSize);
+  integer(9, dialog.Margen);
+  if (result != SQLITE_OK) return result;
+  result = sqlite3_step(statement);
+  return result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
 }  // namespace
@@ -106,94 +170,61 @@ void TFGuardarSQLite::ProvisionDatabase() {
   }
 }
 
-std::optional<long long> TFGuardarSQLite::FindStoredName() {
-  const std::string name = WideToUtf8(ENombre->Text());
-  TConexionSQLite connection(FDBPath, &FDB);
-  Statement statement;
-  // Of several names that are one under "NOCASE", the one with exactly these bytes, else the
-  // one stored first: the row the question speaks of.
-  int result = statement.Prepare(FDB,
-                                 "SELECT rowid FROM DATOS_SIMBOLO WHERE NOMBRE = ?1 COLLATE NOCASE "
-                                 "ORDER BY NOMBRE IS NOT ?1, rowid LIMIT 1");
-  // Another program holding the file locked shows here already; the write then reports it
-  // in the user's words.
-  if (result == SQLITE_BUSY || result == SQLITE_LOCKED) return std::nullopt;
-  if (result == SQLITE_OK) {
-    result = sqlite3_bind_text(statement, 1, name.data(), static_cast<int>(name.size()),
-                               SQLITE_STATIC);
-  }
-  if (result != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(FDB));
-  if (sqlite3_step(statement) != SQLITE_ROW) return std::nullopt;
-  return sqlite3_column_int64(statement, 0);
+bool TFGuardarSQLite::NameExists() {
+  std::optional<std::string> stored;
+  const int result = CheckName(WideToUtf8(ENombre->Text()), stored);
+  if (result != SQLITE_OK) throw std::runtime_error(WideToUtf8(SqliteResultText(result)));
+  return stored.has_value();
 }
 
-bool TFGuardarSQLite::NameExists() { return FindStoredName().has_value(); }
+int TFGuardarSQLite::CheckName(const std::string& name, std::optional<std::string>& stored) {
+  TConexionSQLite connection(FDBPath, &FDB);
+  std::optional<StoredName> found;
+  const int result = FindStoredName(FDB, name, found);
+  stored = NameOf(found);
+  return result;
+}
 
-int TFGuardarSQLite::WriteRow(const std::string& name, std::optional<long long> replaced) {
-  if (sqlite3_open(FDBPath.c_str(), &FDB) != SQLITE_OK) {
-    std::string message = sqlite3_errmsg(FDB);
-    sqlite3_close(FDB);
-    FDB = nullptr;
-    throw std::runtime_error(message);
-  }
-  struct Closer {
-    sqlite3*& db;
-    ~Closer() {
-      sqlite3_close(db);
-      db = nullptr;
-    }
-  } closer{FDB};
+bool TFGuardarSQLite::OverwriteAgreed() {
+  return MessageBoxW(Handle(),
+                     u"Este nombre ya existe en la base de datos.\n¿Desea sobrescribir sus datos?",
+                     u"Nombre en BD", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
 
-  const std::string fecha = FechaText(Fecha);
-  // Without a row to replace, a row of exactly this name is replaced; otherwise the one row the
-  // check found goes, and a second row of this name would be refused, not replaced.
-  auto insert = [&](const char* verb) {
-    Statement statement;
-    const std::string sql = std::string(verb) +
-                            " INTO DATOS_SIMBOLO (NOMBRE, TIPO, CONTENIDO, FECHA, COLOR_FONDO, "
-                            "COLOR_SIMBOLO, NIVEL_ERROR, MODULE_SIZE, MARGEN) "
-                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
-    int result = statement.Prepare(FDB, sql.c_str());
-    auto text = [&](int index, const std::string& value) {
-      if (result == SQLITE_OK) {
-        result = sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()),
-                                   SQLITE_STATIC);
-      }
-    };
-    auto integer = [&](int index, int value) {
-      if (result == SQLITE_OK) result = sqlite3_bind_int(statement, index, value);
-    };
-    text(1, name);
-    integer(2, Tipo);
-    text(3, Contenido);
-    text(4, fecha);
-    integer(5, ColorFondo);
-    integer(6, ColorSimbolo);
-    integer(7, NivelError);
-    integer(8, ModuleSize);
-    integer(9, Margen);
-    if (result != SQLITE_OK) return result;
-    result = sqlite3_step(statement);
-    return result == SQLITE_DONE ? SQLITE_OK : result;
-  };
-
-  if (!replaced) return insert("INSERT OR REPLACE");
-
-  // The user agreed to overwrite the row the check found, which may differ in letter case from
-  // the name typed: that row goes and the new one comes in one transaction.
+int TFGuardarSQLite::WriteRow(const std::string& name, std::optional<std::string>& asked,
+                              bool& written) {
+  written = false;
+  // The check needs the program's "NOCASE", so the write's connection is a guard's too.
+  TConexionSQLite connection(FDBPath, &FDB);
+  // The write lock from the start: what the check sees here stays so until the commit. (An
+  // exception leaves with the transaction open; closing the connection rolls it back.)
   int result = RunOnce(FDB, "BEGIN IMMEDIATE");
   if (result != SQLITE_OK) return result;
-  {
+  std::optional<StoredName> found;
+  result = FindStoredName(FDB, name, found);
+  if (result == SQLITE_OK && NameOf(found) != asked) {
+    // Another program stored, replaced or deleted the name since the user was asked.
+    asked = NameOf(found);
+    RunOnce(FDB, "ROLLBACK");
+    return SQLITE_OK;
+  }
+  // The row the user agreed to overwrite may differ in letter case from the name typed: that
+  // row goes and the new one comes.
+  if (result == SQLITE_OK && found) {
     Statement remove;
     result = remove.Prepare(FDB, "DELETE FROM DATOS_SIMBOLO WHERE rowid = ?1");
-    if (result == SQLITE_OK) result = sqlite3_bind_int64(remove, 1, *replaced);
+    if (result == SQLITE_OK) result = sqlite3_bind_int64(remove, 1, found->rowid);
     if (result == SQLITE_OK) result = sqlite3_step(remove);
     if (result == SQLITE_DONE) result = SQLITE_OK;
   }
-  if (result == SQLITE_OK) result = insert("INSERT");
+  if (result == SQLITE_OK) result = InsertRow(FDB, *this, name);
   if (result == SQLITE_OK) result = RunOnce(FDB, "COMMIT");
-  if (result != SQLITE_OK) RunOnce(FDB, "ROLLBACK");
-  return result;
+  if (result != SQLITE_OK) {
+    RunOnce(FDB, "ROLLBACK");
+    return result;
+  }
+  written = true;
+  return SQLITE_OK;
 }
 
 void TFGuardarSQLite::BAceptarClick(TObject*) {
@@ -207,14 +238,16 @@ void TFGuardarSQLite::BAceptarClick(TObject*) {
       SetModalResult(mrNone);
       return;
     }
-    const std::optional<long long> stored = FindStoredName();
-    if (stored &&
-        MessageBoxW(Handle(),
-                    u"Este nombre ya existe en la base de datos.\n¿Desea sobrescribir sus datos?",
-                    u"Nombre en BD", MB_YESNO | MB_ICONQUESTION) != IDYES) {
-      return;
+    const std::string utf8 = WideToUtf8(name);
+    std::optional<std::string> stored;
+    int result = CheckName(utf8, stored);
+    // Each round either writes, fails, or found the table changed since the question and asks
+    // (or, the name gone, writes) again.
+    bool written = false;
+    while (result == SQLITE_OK && !written) {
+      if (stored && !OverwriteAgreed()) return;
+      result = WriteRow(utf8, stored, written);
     }
-    int result = WriteRow(WideToUtf8(name), stored);
     if (result != SQLITE_OK) {
       UnicodeString text = SqliteResultText(result);
       if (result == SQLITE_CONSTRAINT) text += u"\n\nYa existe un registro con el mismo nombre.";

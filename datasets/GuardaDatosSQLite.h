@@ -28,11 +28,16 @@ class TFGuardarSQLite : public TForm {
   TMemo* Memo1;
 
   // "Aceptar": checks the name, asks before a stored name is replaced, writes the row. Shows
-  // every failure itself; stays open (ModalResult 0) only when the name is empty.
+  // every failure itself; stays open (ModalResult 0) only when the name is empty. A check that
+  // fails (a lock held past the busy timeout, a damaged file) is shown and writes nothing; the
+  // write's own transaction looks again, and a name stored, replaced or deleted by another
+  // program since the question is asked about afresh: no row goes that the user was not asked
+  // about.
   void BAceptarClick(TObject* Sender);
   // True when a row's NOMBRE equals ENombre's text under "NOCASE". Throws std::runtime_error
-  // (SQLite's message) when the database cannot be opened or the table is missing; a locked
-  // database counts as "not stored", so the write that follows reports the lock.
+  // when the check cannot be made: SQLite's message when the database cannot be opened or the
+  // table is missing, the Spanish text of the result code when its step fails (a lock, a
+  // damaged file).
   bool NameExists();
 
   sqlite3* FDB = nullptr;  // the connection of the operation in progress, else null
@@ -51,10 +56,15 @@ class TFGuardarSQLite : public TForm {
  private:
   void CreateComponents();
   void ProvisionDatabase();
-  // NameExists's check, with the rowid of the one row it found (the name's own bytes first).
-  std::optional<long long> FindStoredName();
-  // The row written on a connection of its own; returns the first failing SQLite result
-  // code, or SQLITE_OK. With replaced, exactly that row goes in the same transaction. Throws
-  // std::runtime_error when the file cannot be opened.
-  int WriteRow(const std::string& name, std::optional<long long> replaced);
+  // The check on a connection of its own: SQLITE_OK with the stored name found (or none) in
+  // stored, else the failing step's result code. Throws as NameExists does for no table.
+  int CheckName(const std::string& name, std::optional<std::string>& stored);
+  // The question whether to overwrite the stored name; true for "Sí".
+  bool OverwriteAgreed();
+  // One transaction on a connection of its own: looks for the name again, and when it finds
+  // what the user was asked about (asked: the stored name, or none), that row goes and the new
+  // one comes. Otherwise nothing is written and asked holds what is stored now. Returns the
+  // first failing SQLite result code (written false), or SQLITE_OK. Throws std::runtime_error
+  // when the file cannot be opened or the table is missing.
+  int WriteRow(const std::string& name, std::optional<std::string>& asked, bool& written);
 };

@@ -2,6 +2,8 @@
 // window, and its symbol is generated again.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "datasets/CargaDatosSQLite.h"
 #include "datasets/DataSetTransfer.h"
@@ -10,23 +12,43 @@
 #include "symbol/TextConv.h"
 #include "symbol/Writesvg.h"
 
-// The lines of a business-card text into the ten fields, as a line-by-line read of the text
-// would fill them: a line feed ends a line and is dropped; the end of the text ends the read,
+namespace {
+
+// Where the ten fields' values lie in a business-card text, as a line-by-line read of the text
+// would find them: a line feed ends a line and is dropped; the end of the text ends the read,
 // so a text ending in a line feed yields one more, empty, line; lines past the tenth are left.
+// Each value as its start and length; fewer than ten when the text has fewer lines.
+std::vector<std::pair<std::size_t, std::size_t>> CardValues(const UnicodeString& text) {
+  std::vector<std::pair<std::size_t, std::size_t>> values;
+  std::size_t start = 0;
+  while (values.size() < 10) {
+    const std::size_t end = text.find(u'\n', start);
+    if (end == UnicodeString::npos) {
+      values.emplace_back(start, text.size() - start);
+      break;
+    }
+    values.emplace_back(start, end - start);
+    start = end + 1;
+  }
+  return values;
+}
+
+}  // namespace
+
 void SplitBusinessCard(TForm_QR* form, const UnicodeString& text) {
   TEdit* const fields[] = {form->Edit3,  form->Edit4,  form->Edit5,  form->Edit6,
                            form->Edit7,  form->Edit8,  form->Edit10, form->Edit11,
                            form->Edit12, form->Edit13};
-  std::size_t start = 0;
-  for (TEdit* field : fields) {
-    const std::size_t end = text.find(u'\n', start);
-    if (end == UnicodeString::npos) {
-      field->SetText(text.substr(start));
-      return;
-    }
-    field->SetText(text.substr(start, end - start));
-    start = end + 1;
+  const auto values = CardValues(text);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    fields[i]->SetText(text.substr(values[i].first, values[i].second));
   }
+}
+
+std::size_t LoadedCardLength(const UnicodeString& text) {
+  std::size_t units = 9;  // the line feeds between the ten values
+  for (const auto& value : CardValues(text)) units += value.second;
+  return units;
 }
 
 namespace {
@@ -61,6 +83,10 @@ void LoadDataSet(TForm_QR* form) {
     if (dialog->StringGrid1->Cells(0, row).empty()) return;
     if (row > static_cast<int>(dialog->Registros.size())) return;
     const TDatosSimbolo& record = dialog->Registros[static_cast<std::size_t>(row - 1)];
+
+    // A card too long for any symbol goes no further: ten huge lines laid out in the fields
+    // would cost the toolkit hundreds of bytes a character before the generation refused them.
+    if (record.Tipo != 0 && !CardLengthAcceptable(LoadedCardLength(record.Contenido))) return;
 
     ClearInputs(form);
     form->PageControl2->SetActivePageIndex(record.Tipo);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "platform/SysUtils.h"
@@ -13,6 +14,12 @@ const char16_t* const kNoDataHome =
     u"Error de acceso al directorio de datos:\nno hay una carpeta personal utilizable "
     u"(HOME o XDG_DATA_HOME deben ser una ruta absoluta).";
 
+// Long enough for what another instance of the program holds a lock for (a save or a delete:
+// milliseconds; a listing of a million data sets keeps its read lock about 2.2 s, which a save's
+// commit must wait out), short enough that a person who pressed "Aceptar" hears within seconds
+// that something else holds the file.
+const int kBusyTimeoutMs = 3000;
+
 const char* const kCreateTableSql =
     "CREATE TABLE \"DATOS_SIMBOLO\" (\"NOMBRE\" TEXT NOT NULL  DEFAULT (null) UNIQUE,"
     "\"TIPO\" INTEGER NOT NULL,\"CONTENIDO\" TEXT NOT NULL,"
@@ -20,22 +27,63 @@ const char* const kCreateTableSql =
     "\"COLOR_SIMBOLO\" INTEGER NOT NULL, \"NIVEL_ERROR\" INTEGER NOT NULL, "
     "\"MODULE_SIZE\" INTEGER NOT NULL, \"MARGEN\" INTEGER NOT NULL);";
 
-UnicodeString GetCommonDataFolder() {
+namespace {
+
+const char16_t* const kFolderNames = u"/Klemvarto/Pixmarko/";
+const char* const kFileName = "qr.bd";
+
+// SHGetFolderPathW's result; the folder in folder when it is S_OK.
+HRESULT CommonDataFolder(UnicodeString& folder) {
   // Linux's limit for a path, not the 260 units of the system the program was made for.
   WCHAR buffer[MAX_SYSTEM_PATH] = {};
-  HRESULT result =
+  const HRESULT result =
       SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer);
-  return result == S_OK ? UnicodeString(buffer) : UnicodeString();
+  folder = result == S_OK ? UnicodeString(buffer) : UnicodeString();
+  return result;
+}
+
+}  // namespace
+
+UnicodeString GetCommonDataFolder() {
+  UnicodeString folder;
+  CommonDataFolder(folder);
+  return folder;
+}
+
+std::size_t LongestDatabasePath() {
+  // SQLite refuses to open a file whose journal's name would pass its longest path name.
+  const std::size_t longest = static_cast<std::size_t>(sqlite3_vfs_find(nullptr)->mxPathname);
+  const std::size_t journal = std::strlen("-journal");
+  return longest > journal ? longest - journal : 0;
+}
+
+UnicodeString DataHomeTooLongText() {
+  const std::size_t longest = LongestDatabasePath();
+  const std::size_t names = std::char_traits<char16_t>::length(kFolderNames) + std::strlen(kFileName);
+  const std::size_t home = longest > names ? longest - names : 0;
+  return u"Error de acceso al directorio de datos:\nla carpeta de datos es demasiado larga: SQLite "
+         u"abre el archivo de base de datos solo si su ruta tiene como mucho " +
+         NarrowToUnicode(std::to_string(longest)) +
+         u" bytes, es decir, con una carpeta de datos (XDG_DATA_HOME, o bien HOME con "
+         u"/.local/share) de hasta " +
+         NarrowToUnicode(std::to_string(home)) + u" bytes.";
 }
 
 UnicodeString DataFolder() {
-  const UnicodeString common = GetCommonDataFolder();
+  UnicodeString common;
+  const HRESULT result = CommonDataFolder(common);
+  if (result == E_NOT_SUFFICIENT_BUFFER) throw Exception(DataHomeTooLongText());
   // Without a home the data would land at the root of the file system: refused instead.
-  if (common.empty()) throw Exception(kNoDataHome);
-  return common + u"/Klemvarto/Pixmarko/";
+  if (result != S_OK || common.empty()) throw Exception(kNoDataHome);
+  UnicodeString folder = common + kFolderNames;
+  // Refused before anything is made: SQLite would refuse the file only after the folders.
+  if (UnicodeToSystemNarrow(folder).size() + std::strlen(kFileName) > LongestDatabasePath()) {
+    throw Exception(DataHomeTooLongText());
+  }
+  return folder;
 }
 
-UnicodeString DatabasePath() { return DataFolder() + u"qr.bd"; }
+UnicodeString DatabasePath() { return DataFolder() + NarrowToUnicode(kFileName); }
 
 bool DatabaseFilePresent(const UnicodeString& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
@@ -74,6 +122,7 @@ TConexionSQLite::TConexionSQLite(const std::string& path, sqlite3** member, Open
   }
   db_ = *member;
   sqlite3_create_collation(db_, "NOCASE", SQLITE_UTF8, nullptr, CompareNoCase);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
 TConexionSQLite::~TConexionSQLite() {

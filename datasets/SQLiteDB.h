@@ -3,6 +3,7 @@
 // of SQLite's result codes and of the system's last error.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/Types.h"
@@ -14,12 +15,21 @@ struct sqlite3_stmt;
 extern const char* const kCreateTableSql;
 // The message of DataFolder when there is no usable home.
 extern const char16_t* const kNoDataHome;
+// How long a connection waits for another one's lock before a statement gives up with
+// SQLITE_BUSY ("El archivo de base de datos está bloqueado.").
+extern const int kBusyTimeoutMs;
 
 // The system's folder for shared application data, without a trailing separator; the empty
 // text when there is none.
 UnicodeString GetCommonDataFolder();
+// The longest path of qr.bd that SQLite opens here, in bytes: its VFS's longest path name less
+// the 8 bytes of "-journal", as the journal's name must fit too.
+std::size_t LongestDatabasePath();
+// The message of DataFolder when qr.bd's path would pass LongestDatabasePath; it names the limit.
+UnicodeString DataHomeTooLongText();
 // <common folder>/Klemvarto/Pixmarko/ (with its trailing separator). Throws Exception
-// kNoDataHome when there is no common folder.
+// kNoDataHome when there is no common folder, Exception DataHomeTooLongText when the folder
+// is too long for qr.bd's path (or for the system); nothing is made then.
 UnicodeString DataFolder();
 // <data folder>qr.bd; throws as DataFolder.
 UnicodeString DatabasePath();
@@ -27,7 +37,8 @@ UnicodeString DatabasePath();
 // (a regular file on this system).
 bool DatabaseFilePresent(const UnicodeString& path);
 
-// Opens the file into *member for one operation and installs "NOCASE"; the destructor closes
+// Opens the file into *member for one operation, installs "NOCASE" and the busy timeout
+// (kBusyTimeoutMs): every connection of the program is opened here. The destructor closes
 // exactly the connection it opened, once. Throws std::runtime_error with SQLite's message when
 // the open fails (nothing is left open then). A guard opened while another guard on the same
 // member lives opens a second connection; when the inner one ends, the member holds the outer

@@ -26,16 +26,22 @@ bool IsExtension(const UnicodeString& extension, const char16_t* wanted) {
 }  // namespace
 
 // Writes the picture exactly as shown; the extension (any case) picks PNG or BMP. Any other
-// extension is refused with a message so that the picture still counts as unsaved.
+// extension, and a picture never drawn (a first generation that failed), are refused with a
+// message so that the picture still counts as unsaved; the latter before a name is asked for.
 void TForm_QR::Guardar1Click(TObject*) {
   if (Panel5->Caption().empty()) return;
+  TBitmap* picture = Image1->Picture()->Bitmap();
+  if (picture->Width() == 0 || picture->Height() == 0) {
+    MessageBoxW(Handle(), u"No hay ninguna imagen que guardar.", kSaveErrorCaption,
+                MB_OK | MB_ICONERROR);
+    return;
+  }
   SavePictureDialog1->SetFilter(kPictureFilter);
   if (!SavePictureDialog1->Execute()) return;
   PictureFileName = SavePictureDialog1->FileName();
   if (PictureFileName.empty()) return;
   try {
     UnicodeString extension = ExtractFileExt(PictureFileName);
-    TBitmap* picture = Image1->Picture()->Bitmap();
     if (IsExtension(extension, u".png")) {
       TPngImage png;
       png.Assign(picture);

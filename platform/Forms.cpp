@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/Desktop.h"
+#include "platform/FileReplace.h"
 #include "Internal.h"
 #include "platform/Menus.h"
 #include "platform/Prompter.h"
@@ -47,15 +49,31 @@ class FormWidget : public QWidget {
     return form != nullptr ? LayerAccess::FocusNextStop(*form, next)
                            : QWidget::focusNextPrevChild(next);
   }
+  // Reached by the keys the focused control left (a button leaves Return and Enter here).
   void keyPressEvent(QKeyEvent* event) override {
-    if (form != nullptr && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        form->DefaultButton() != nullptr) {
-      form->DefaultButton()->Click();
-      return;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (form != nullptr && enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      if (TButton* button = form->ButtonForEnter()) {
+        button->Click();
+        return;
+      }
     }
     QWidget::keyPressEvent(event);
   }
 };
+
+// Calls visit(button) for every button among the controls inside parent.
+template <typename Visit>
+void ForEachButton(const TWinControl& parent, const Visit& visit) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* child = parent.Controls(i);
+    if (auto* button = dynamic_cast<TButton*>(child)) {
+      visit(*button);
+    } else if (auto* inner = dynamic_cast<TWinControl*>(child)) {
+      ForEachButton(*inner, visit);
+    }
+  }
+}
 
 QWidget* OwnerWindow(TComponent* owner) {
   for (TComponent* c = owner; c != nullptr; c = c->Owner()) {
@@ -80,6 +98,14 @@ TCustomForm::TCustomForm(TComponent* owner)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(client_, 1);
+  // The button that Enter would click shows as the default one, as the focus moves.
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    QObject::connect(app, &QApplication::focusChanged, frame, [frame](QWidget* old, QWidget* now) {
+      const bool here = (old != nullptr && old->window() == frame) ||
+                        (now != nullptr && now->window() == frame);
+      if (here && frame->form != nullptr) frame->form->MarkEnterButton();
+    });
+  }
 }
 
 TCustomForm::~TCustomForm() {
@@ -148,6 +174,39 @@ void TCustomForm::PlaceOnScreen() {
   QSize size = frame->frameGeometry().size();
   frame->move(area.x() + (area.width() - size.width()) / 2,
               area.y() + (area.height() - size.height()) / 2);
+}
+
+TButton* TCustomForm::FocusedButton() const {
+  QWidget* focus = Widget() != nullptr ? Widget()->focusWidget() : nullptr;
+  TButton* focused = nullptr;
+  if (focus != nullptr) {
+    ForEachButton(*this, [&](TButton& button) {
+      if (WidgetOf(&button) == focus) focused = &button;
+    });
+  }
+  return focused;
+}
+
+TButton* TCustomForm::ButtonForEnter() const {
+  if (TButton* focused = FocusedButton()) return focused;
+  // The default button as Enter reaches it: only while a person could press it.
+  QWidget* shown = defaultButton_ != nullptr ? WidgetOf(defaultButton_) : nullptr;
+  if (shown == nullptr || !shown->isVisibleTo(Widget()) || !shown->isEnabled()) return nullptr;
+  return defaultButton_;
+}
+
+void TCustomForm::SetDefaultButton(TButton* button) {
+  defaultButton_ = button;
+  MarkEnterButton();
+}
+
+void TCustomForm::MarkEnterButton() {
+  TButton* focused = FocusedButton();
+  TButton* target = focused != nullptr ? focused : defaultButton_;
+  ForEachButton(*this, [&](TButton& button) {
+    auto* shown = static_cast<QPushButton*>(WidgetOf(&button));
+    if (shown != nullptr) shown->setDefault(&button == target);
+  });
 }
 
 bool TCustomForm::FocusNextStop(bool forward) {
@@ -231,6 +290,8 @@ TApplication::TApplication() : TComponent(nullptr) {}
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
+  // First, on every call: nothing the program writes may end it by a signal.
+  LetWritesFailInsteadOfEndingTheProgram();
   if (QApplication::instance() != nullptr) return;
   auto* application = new QApplication(argcStore, argvStore);
   QApplication::setQuitOnLastWindowClosed(false);

@@ -9,7 +9,11 @@
 // - a form with a dialog or tool-window border keeps its size: the person cannot resize it;
 // - an exception that leaves an event handler is shown in the application's exception box
 //   (its message, the application's title, the error icon) and the program goes on, also
-//   while a form runs modally.
+//   while a form runs modally;
+// - Return or the keypad's Enter, without Shift, Ctrl or Alt, clicks the focused button, else the
+//   form's default button, in every form: Qt does that only in a QDialog whose buttons are
+//   autoDefault, and a form here is a plain window (main form and dialogs alike), so the
+//   form's window decides, by the VCL's rule; the focused button shows as the default one.
 #pragma once
 
 #include <functional>
@@ -49,8 +53,11 @@ class TCustomForm : public TWinControl {
 
   // What a person's click on the close box does.
   bool UserCloses();
-  // The button that Enter clicks (the one whose Default is set), or null.
+  // The button whose Default is set, or null.
   class TButton* DefaultButton() const { return defaultButton_; }
+  // The button that Return or the keypad's Enter clicks now: the focused button, else the
+  // default button while it is shown and enabled; null when Enter clicks none.
+  class TButton* ButtonForEnter() const;
 
  protected:
   QWidget* ClientWidget() const override;
@@ -61,7 +68,11 @@ class TCustomForm : public TWinControl {
   void PlaceOnScreen();
   // What Tab (forward) or Shift+Tab does: the focus goes to the next or previous tab stop.
   bool FocusNextStop(bool forward);
-  void SetDefaultButton(class TButton* button) { defaultButton_ = button; }
+  void SetDefaultButton(class TButton* button);
+  // The button that holds the focus, or null.
+  class TButton* FocusedButton() const;
+  // Shows the focused button, else the default one, as the default button, and no other.
+  void MarkEnterButton();
   QWidget* client_;
   TModalResult modalResult_ = mrNone;
   TPosition position_ = poDesigned;
@@ -80,6 +91,8 @@ class TApplication : public TComponent {
  public:
   TApplication();
   ~TApplication() override;
+  // The toolkit's application, made once; before that, on every call, a broken pipe or a
+  // file-size limit is made to fail the write instead of ending the program.
   void Initialize();
   void SetMainFormOnTaskBar(bool) {}
   const UnicodeString& Title() const { return title_; }

@@ -18,6 +18,11 @@ namespace {
 
 const UnicodeString kEmpty;
 
+// The toolkit's sizes leave out the line after each row and column; the view's sections hold
+// it, as the table draws its grid line on a section's last pixel.
+constexpr int kGridLineWidth = 1;
+constexpr int kDefaultRowHeight = 24;
+
 // A cell shows at most this many units: more than the widest screen can hold in one line, and
 // few enough to lay out at every paint, however long the text the cell holds.
 constexpr std::size_t kShownUnits = 4096;
@@ -113,7 +118,7 @@ TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner, new QTableView)
   table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->verticalHeader()->setVisible(false);
   table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table->verticalHeader()->setDefaultSectionSize(24);
+  table->verticalHeader()->setDefaultSectionSize(kDefaultRowHeight + kGridLineWidth);
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   table->horizontalHeader()->setHighlightSections(false);
   table->setWordWrap(false);
@@ -192,16 +197,17 @@ void TStringGrid::SetRow(int row) {
 void TStringGrid::SetColWidth(int col, int width) {
   if (col < 0) return;
   if (colWidths_.size() <= static_cast<std::size_t>(col)) colWidths_.resize(col + 1, -1);
-  colWidths_[static_cast<std::size_t>(col)] = width;
+  colWidths_[static_cast<std::size_t>(col)] = width + kGridLineWidth;
   ScheduleSync();
 }
 
 void TStringGrid::SetDefaultRowHeight(int height) {
+  const int pitch = height + kGridLineWidth;
   QHeaderView* rows = view_->table->verticalHeader();
-  rows->setMinimumSectionSize(std::min(rows->minimumSectionSize(), height));
-  rows->setDefaultSectionSize(height);
-  // The fixed header row is a row like the others.
-  view_->table->horizontalHeader()->setFixedHeight(height);
+  rows->setMinimumSectionSize(std::min(rows->minimumSectionSize(), pitch));
+  rows->setDefaultSectionSize(pitch);
+  // The fixed header row is a row like the others, its line included.
+  view_->table->horizontalHeader()->setFixedHeight(pitch);
 }
 
 bool TStringGrid::ColumnMakes(int col, int row) const {

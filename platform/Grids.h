@@ -1,7 +1,9 @@
 // TStringGrid: Cells by column and row, ColCount, RowCount, the selected Row, one fixed
 // header row, whole-row selection, column widths the user can change, OnDblClick.
 // As the VCL's grid without its tab option, Tab leaves the grid; DefaultRowHeight holds for the
-// header row too; a double click anywhere on the grid fires OnDblClick.
+// header row too; a double click anywhere on the grid fires OnDblClick. DefaultRowHeight and
+// the column widths leave out the 1-pixel grid line, as in the VCL: rows of height 24 stand
+// on a 25-pixel pitch, a column of width 148 on 149 (Qt's sections would include the line).
 //
 // The cells live in the grid's own store; the view only reads them (a model over the store),
 // so filling many rows costs no widget per cell. A column may instead read its cells from the
@@ -75,7 +77,9 @@ class TStringGrid : public TWinControl {
   std::vector<ColumnSource> sources_;
   // The texts made so far, by Key: only the cells read, which the view keeps few.
   mutable std::unordered_map<std::uint64_t, UnicodeString> made_;
-  std::vector<int> colWidths_;  // kept here: the view forgets them when its model resets
+  // The view's section sizes (line included), kept here: the view forgets them when its model
+  // resets.
+  std::vector<int> colWidths_;
   bool syncPending_ = false;
   struct View;
   View* view_;

@@ -325,7 +325,25 @@ void TMemo::SetVerticalScrollBar(bool on) {
 
 // ---- TButton ----
 
-TButton::TButton(TComponent* owner) : TWinControl(owner, new QPushButton) {
+namespace {
+
+// A push button that leaves Return and Enter to its form's window, which applies the VCL's
+// rule of which button they click (Qt's own rule would click it only when autoDefault or
+// default is set).
+class ButtonWidget : public QPushButton {
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      event->ignore();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
+
+}  // namespace
+
+TButton::TButton(TComponent* owner) : TWinControl(owner, new ButtonWidget) {
   auto* button = static_cast<QPushButton*>(Widget());
   button->setAutoDefault(false);
   QObject::connect(button, &QPushButton::clicked, [this] { Click(); });

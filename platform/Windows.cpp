@@ -118,7 +118,8 @@ HRESULT SHGetFolderPathW(HWND, int folder, void*, DWORD, LPWSTR path) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   // The bytes as given, also those that are not UTF-8.
   const UnicodeString wide = FileNameToUnicode(dir);
-  if (wide.size() >= static_cast<std::size_t>(MAX_SYSTEM_PATH)) return E_FAIL;
+  // Too long is not "no home": the caller tells the person which limit it passed.
+  if (wide.size() >= static_cast<std::size_t>(MAX_SYSTEM_PATH)) return E_NOT_SUFFICIENT_BUFFER;
   std::copy(wide.begin(), wide.end(), path);
   path[wide.size()] = 0;
   return S_OK;

@@ -22,11 +22,13 @@ constexpr int MAX_PATH = 260;
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005L);
+constexpr HRESULT E_NOT_SUFFICIENT_BUFFER = static_cast<HRESULT>(0x8007007AL);
 // The longest path this system takes (Linux's PATH_MAX, its NUL included).
 constexpr int MAX_SYSTEM_PATH = 4096;
 // Fills path (MAX_SYSTEM_PATH units) with the folder, without a trailing separator, its bytes
 // kept as FileNameToUnicode keeps them; S_OK on success. E_FAIL when neither XDG_DATA_HOME nor
-// HOME is an absolute folder, or the folder does not fit.
+// HOME is an absolute folder; E_NOT_SUFFICIENT_BUFFER when the folder does not fit (path empty
+// in both cases).
 HRESULT SHGetFolderPathW(HWND owner, int folder, void* token, DWORD flags, LPWSTR path);
 
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;

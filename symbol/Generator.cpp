@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mainwindow/UPpal.h"
 #include "symbol/TextConv.h"
@@ -34,6 +35,13 @@ class BusyCursor {
   TCursor saved_;
 };
 
+// The free text's kind of refusal: the length the standard allows, as a number.
+void RefuseLength(std::size_t limit) {
+  ShowMessage(u"La longitud del texto excede la cantidad de caracteres máxima que impone la "
+              u"norma: " +
+              FormatW("%i", static_cast<int>(limit)));
+}
+
 QRecLevel LevelFromIndex(int index) {
   return static_cast<unsigned>(index) < 4 ? static_cast<QRecLevel>(index) : QR_ECLEVEL_L;
 }
@@ -48,9 +56,7 @@ bool ComposeText(TForm_QR* form, std::string& utf8) {
       return false;
     }
     if (text.size() > static_cast<std::size_t>(kFreeTextLimit)) {
-      ShowMessage(u"La longitud del texto excede la cantidad de caracteres máxima que impone la "
-                  u"norma: " +
-                  FormatW("%i", kFreeTextLimit));
+      RefuseLength(kFreeTextLimit);
       return false;
     }
     form->Panel5->SetCaption(u"Texto libre");
@@ -58,12 +64,20 @@ bool ComposeText(TForm_QR* form, std::string& utf8) {
     return true;
   }
 
-  UnicodeString card;
+  std::vector<TEdit*> fields;
+  std::size_t units = 0;
   for (int i = 0; i < form->Panel6->ControlCount(); ++i) {
     if (auto* field = ControlAs<TEdit>(form->Panel6->Controls(i))) {
-      card += field->Text();
-      card += u'\n';
+      fields.push_back(field);
+      units += field->Text().size() + (fields.size() > 1 ? 1 : 0);
     }
+  }
+  if (!CardLengthAcceptable(units)) return false;
+  UnicodeString card;
+  card.reserve(units + 1);
+  for (TEdit* field : fields) {
+    card += field->Text();
+    card += u'\n';
   }
   form->Panel5->SetCaption(u"Tarjeta de visita");
   utf8 = WideToUtf8(card);
@@ -162,6 +176,12 @@ void ShowSymbol(TForm_QR* form, const std::string& utf8) {
 }
 
 }  // namespace
+
+bool CardLengthAcceptable(std::size_t units) {
+  if (units <= kCardLimit) return true;
+  RefuseLength(kCardLimit);
+  return false;
+}
 
 bool PictureSizeAcceptable(TForm_QR* form, const QRcode& symbol) {
   const std::int64_t moduleSize = form->ModuleSize;

@@ -134,6 +134,53 @@ TEST_F(LoadDataSetTest, ABusinessCardFillsTheFieldsLineByLine) {
   EXPECT_TRUE(prompter.boxes.empty());
 }
 
+// A stored card whose ten values (the lines the fields would get) cannot fit any symbol is
+// refused with the generator's length message before it reaches the fields: the window keeps
+// what it had. Lines past the tenth are never loaded, so they do not count.
+TEST_F(LoadDataSetTest, ACardTooLongForAnySymbolIsRefusedAndChangesNothing) {
+  const UnicodeString refused =
+      u"La longitud del texto excede la cantidad de caracteres máxima que impone la norma: 7089";
+  std::string tenShortLines;
+  for (int i = 0; i < 10; ++i) tenShortLines += "x\n";
+  struct Case {
+    const char* what;
+    std::string stored;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"7089 units in ten fields", std::string(7080, 'a'), false},
+      {"7090", std::string(7081, 'a'), true},
+      {"ten lines of 1,000", [] {
+         std::string card(1000, 'a');
+         for (int i = 1; i < 10; ++i) card += "\n" + std::string(1000, 'a');
+         return card;
+       }(), true},
+      {"a long eleventh line is left", tenShortLines + std::string(100000, 'z'), false},
+  };
+  MakeDatabase();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Exec("DELETE FROM DATOS_SIMBOLO");
+    Store({.nombre = "tarjeta", .tipo = "1", .contenido = c.stored});
+    form.PageControl2->SetActivePageIndex(0);
+    form.Memo1->SetText(u"antes");
+    for (TEdit* field : CardFields(form)) field->SetText(u"antes");
+    const WindowInputs before = Inputs(form);
+    prompter.QueueModal(Choose(u"", 1));
+    form.VerDatosGuardados1->Click();
+    if (c.refused) {
+      EXPECT_EQ(prompter.TakeBoxes(), BoxList{AppMessage(refused)});
+      EXPECT_EQ(Inputs(form), before);
+    } else {
+      EXPECT_EQ(form.PageControl2->ActivePageIndex(), 1);
+      EXPECT_EQ(form.Edit3->Text().size(), c.stored.size() == 7080 ? 7080u : 1u);
+      const BoxList boxes = prompter.TakeBoxes();
+      EXPECT_TRUE(boxes.empty() || boxes.front().caption == u"Error en QRcode_encodeString()")
+          << testing::PrintToString(boxes);
+    }
+  }
+}
+
 TEST_F(LoadDataSetTest, ValuesOutsideTheirRangesGoInUnchecked) {
   MakeDatabase();
   Store({.nombre = "raro", .tipo = "5", .contenido = "X\nY", .colorFondo = "83886335",  // 0x050000FF

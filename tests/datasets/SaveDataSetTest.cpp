@@ -1,6 +1,8 @@
 // "Guardar datos" and the save dialog, driven as a person drives them, on a real database file.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -342,6 +344,65 @@ TEST_F(SaveDataSetTest, TheDataHomeIsUsedAsGivenOrRefusedInWords) {
   EXPECT_FALSE(std::filesystem::exists("relativo"));
   EXPECT_FALSE(std::filesystem::exists("Klemvarto"));
   if (savedHome) setenv("HOME", home.c_str(), 1);
+  setenv("XDG_DATA_HOME", Home().c_str(), 1);
+}
+
+// SQLite opens qr.bd only when its path and its journal's (8 bytes more) fit its longest path
+// name: a data home too long for that is refused in words that name the limit, before
+// anything is made, by both commands; so is one past Linux's own limit for a path.
+TEST_F(SaveDataSetTest, ADataHomeTooLongForTheDatabaseIsRefusedBeforeAnythingIsMade) {
+  const std::size_t longest = static_cast<std::size_t>(sqlite3_vfs_find(nullptr)->mxPathname) - 8;
+  ASSERT_EQ(LongestDatabasePath(), longest);
+  const std::size_t names = std::strlen("/Klemvarto/Pixmarko/qr.bd");
+  const UnicodeString refusal =
+      u"Error de acceso al directorio de datos:\nla carpeta de datos es demasiado larga: SQLite "
+      u"abre el archivo de base de datos solo si su ruta tiene como mucho " +
+      NarrowToUnicode(std::to_string(longest)) +
+      u" bytes, es decir, con una carpeta de datos (XDG_DATA_HOME, o bien HOME con "
+      u"/.local/share) de hasta " +
+      NarrowToUnicode(std::to_string(longest - names)) + u" bytes.";
+  // A folder of exactly that many bytes under the test's home, in names of at most 200 bytes.
+  auto homeOf = [this](std::size_t bytes) {
+    std::string home = Home();
+    while (home.size() < bytes) home += "/" + std::string(std::min<std::size_t>(200, bytes - home.size() - 1), 'd');
+    return home;
+  };
+  auto madeUnderHome = [this] {
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Home())) {
+      made.push_back(entry.path().string());
+    }
+    return made;
+  };
+  struct Case {
+    const char* what;
+    std::string home;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"qr.bd's path at the limit", homeOf(longest - names), true},
+      {"one byte past it", homeOf(longest - names + 1), false},
+      {"past Linux's limit for a path", homeOf(4200), false},
+  };
+  GenerateFreeText(u"Hola");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("XDG_DATA_HOME", c.home.c_str(), 1);
+    if (c.stored) {
+      Save(u"Nombre");
+      EXPECT_TRUE(prompter.boxes.empty());
+      EXPECT_TRUE(std::filesystem::is_regular_file(c.home + "/Klemvarto/Pixmarko/qr.bd"));
+      continue;
+    }
+    const auto before = madeUnderHome();
+    form.GuardarDatos1->Click();
+    form.VerDatosGuardados1->Click();
+    EXPECT_EQ(prompter.TakeBoxes(),
+              (BoxList{MessageBoxOf(form.Handle(), refusal, u"Error", MB_OK | MB_ICONERROR),
+                       MessageBoxOf(form.Handle(), refusal, u"Lectura de datos.",
+                                    MB_OK | MB_ICONERROR)}));
+    EXPECT_EQ(madeUnderHome(), before);
+  }
   setenv("XDG_DATA_HOME", Home().c_str(), 1);
 }
 

@@ -13,12 +13,9 @@ source "$(dirname "$0")/session.sh"
 need_tools sqlite3
 
 title_regex='^Klemvarto - Pixmarko \(Quick Response Code\)$'
-db="$work/data/Klemvarto/Pixmarko/qr.bd"
-mkdir -p "$(dirname "$db")"
-# The program's own table; rows as another program may have written them. Listed in this order:
-# alfa, "beta" NUL "o", delta, then the BLOB gamma (SQLite sorts BLOBs after texts).
-sqlite3 "$db" <<'SQL' || fail "could not make the database"
-CREATE TABLE "DATOS_SIMBOLO" ("NOMBRE" TEXT NOT NULL  DEFAULT (null) UNIQUE,"TIPO" INTEGER NOT NULL,"CONTENIDO" TEXT NOT NULL,"FECHA" DATETIME DEFAULT CURRENT_TIMESTAMP, "COLOR_FONDO" INTEGER NOT NULL, "COLOR_SIMBOLO" INTEGER NOT NULL, "NIVEL_ERROR" INTEGER NOT NULL, "MODULE_SIZE" INTEGER NOT NULL, "MARGEN" INTEGER NOT NULL);
+# Rows as another program may have written them. Listed in this order: alfa, "beta" NUL "o",
+# delta, then the BLOB gamma (SQLite sorts BLOBs after texts).
+make_database <<'SQL'
 INSERT INTO DATOS_SIMBOLO VALUES
   ('alfa', 0, 'a', 45000.5, 16777215, 0, 1, 6, 4),
   (CAST(X'62657461006F' AS TEXT), 0, 'b', 45000.5, 16777215, 0, 1, 6, 4),
@@ -40,8 +37,9 @@ dialog=$(find_window '^Datos$' 15)
 bounded 10 "focusing the dialog" xdotool windowactivate --sync "$dialog"
 sleep 0.5
 
-# Grid rows are 24 pixels high below the panel (34) and the header row (24).
-row_y() { echo $((34 + 24 + ($1 - 1) * 24 + 12)); }
+# Below the panel (34) and the grid's frame (1), the header row and each row stand 25 pixels
+# apart (24 and the grid line); all four rows show, so none has scrolled away.
+row_y() { echo $((34 + 1 + 25 + ($1 - 1) * 25 + 12)); }
 delete_highlighted() {
   bounded 10 "clicking \"Eliminar\"" xdotool mousemove --window "$dialog" 469 308 click 1
   local question

@@ -38,39 +38,6 @@ height=$(sed -n 's/^ *Height: *//p' <<<"$geometry")
 # "Generar" is designed at 10, 440 (96 x 26) in a client area 495 high, anchored bottom left.
 button_x=58 button_y=$((height - (495 - 440) + 13))
 
-click() { bounded 10 "clicking $3" xdotool mousemove --window "$window" "$1" "$2" click 1; }
-keys() { bounded 10 "pressing $*" xdotool key --delay 60 "$@"; }
-type_text() { bounded 60 "typing \"$1\"" xdotool type --delay 25 -- "$1"; }
-
-# Opens a menu with its access key and chooses an item with the item's own key.
-choose() {
-  local before
-  before=$(visible_windows)
-  keys "alt+$1"
-  wait_windows_above "$before" "the menu of alt+$1"
-  keys "$2"
-}
-
-# The decoded symbol must be exactly these bytes (a new symbol: the old one is read until then).
-expect_symbol() {
-  local want=$1 what=$2 decoded deadline=$((SECONDS + 15))
-  while :; do
-    decoded=$(read_symbol_from_screen 5)
-    [ "$decoded" = "$want" ] && return 0
-    [ "$SECONDS" -lt "$deadline" ] || break
-  done
-  fail "$what: the symbol reads \"$decoded\" ($(printf '%s' "$decoded" | od -An -tx1 | tr -s ' ')), expected \"$want\""
-}
-
-# Waits until no window titled REGEX is shown; WHAT says what should have closed it.
-wait_closed() {
-  local deadline=$((SECONDS + 10))
-  while find_window "$1" 0 >/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || { screenshot; fail "$2"; }
-    sleep 0.2
-  done
-}
-
 # Prints the rows (relative to TOP) of the screenshot's box LEFT,TOP,WIDTH x HEIGHT that hold
 # a dark pixel (text).
 dark_rows() {

@@ -2,8 +2,9 @@
 # our own (optionally with a window manager), the program started as a person starts it under a
 # Spanish desktop, screenshots and window lookups. Source it, then call start_x and start_program.
 #
-# Variables a script may read: $work (scratch folder), $app_pid, $DISPLAY. Set $failure_dir before
-# sourcing to keep the last screenshot and the program's output when a step fails.
+# Variables a script may read: $work (scratch folder), $db (the program's database), $app_pid,
+# $DISPLAY. Set $failure_dir before sourcing to keep the last screenshot and the program's
+# output when a step fails.
 
 # The scripts walk texts letter by letter, whatever locale ctest runs in.
 export LC_ALL=C.UTF-8
@@ -203,4 +204,55 @@ from_archivo() {
   bounded 10 "opening \"Archivo\"" xdotool mousemove --window "$window" 25 10 click 1
   wait_windows_above 1 "the \"Archivo\" menu"
   bounded 10 "choosing $what" xdotool key "$@"
+}
+
+# --- Steps of a person at the keyboard and mouse (the scripts set $window to the main window) ---
+
+# click X Y WHAT: a left click at X, Y inside the window $window.
+click() { bounded 10 "clicking $3" xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# keys KEY...: presses the keys one after another.
+keys() { bounded 10 "pressing $*" xdotool key --delay 60 "$@"; }
+type_text() { bounded 60 "typing \"$1\"" xdotool type --delay 25 -- "$1"; }
+
+# Opens a menu with its access key and chooses an item with the item's own key.
+choose() {
+  local before
+  before=$(visible_windows)
+  keys "alt+$1"
+  wait_windows_above "$before" "the menu of alt+$1"
+  keys "$2"
+}
+
+# The decoded symbol must be exactly these bytes (a new symbol: the old one is read until then).
+expect_symbol() {
+  local want=$1 what=$2 decoded deadline=$((SECONDS + 15))
+  while :; do
+    decoded=$(read_symbol_from_screen 5)
+    [ "$decoded" = "$want" ] && return 0
+    [ "$SECONDS" -lt "$deadline" ] || break
+  done
+  fail "$what: the symbol reads \"$decoded\" ($(printf '%s' "$decoded" | od -An -tx1 | tr -s ' ')), expected \"$want\""
+}
+
+# Waits until no window titled REGEX is shown; WHAT says what should have closed it.
+wait_closed() {
+  local deadline=$((SECONDS + 10))
+  while find_window "$1" 0 >/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || { screenshot; fail "$2"; }
+    sleep 0.2
+  done
+}
+
+# The program's database under its own data folder.
+db="$work/data/Klemvarto/Pixmarko/qr.bd"
+
+# make_database: the program's table in $db, then the SQL read from standard input (rows as
+# another program may have written them).
+make_database() {
+  need_tools sqlite3
+  mkdir -p "$(dirname "$db")"
+  {
+    echo 'CREATE TABLE "DATOS_SIMBOLO" ("NOMBRE" TEXT NOT NULL  DEFAULT (null) UNIQUE,"TIPO" INTEGER NOT NULL,"CONTENIDO" TEXT NOT NULL,"FECHA" DATETIME DEFAULT CURRENT_TIMESTAMP, "COLOR_FONDO" INTEGER NOT NULL, "COLOR_SIMBOLO" INTEGER NOT NULL, "NIVEL_ERROR" INTEGER NOT NULL, "MODULE_SIZE" INTEGER NOT NULL, "MARGEN" INTEGER NOT NULL);'
+    cat
+  } | sqlite3 "$db" || fail "could not make the database"
 }

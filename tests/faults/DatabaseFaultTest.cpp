@@ -1,21 +1,26 @@
 // The data sets when the database file is not as the program left it: held under an exclusive
-// lock by another process, read-only (the file, or its folder), random bytes, a database
-// with another program's table, a first save killed at its start, and a save killed with
-// SIGKILL in the middle of writing rows. Each fault
-// ends in a clear message; every row stored before it is still there afterwards, and the
-// program goes on working once the fault is gone.
+// lock by another process (for a moment, or past the busy timeout), changed by another
+// process between the check of a name and its write, read-only (the file, or its folder), a
+// damaged page, random bytes, a database with another program's table, a first save killed at
+// its start, and a save killed with SIGKILL in the middle of writing rows. Each fault ends in
+// a clear message; every row stored before it is still there afterwards, no row is replaced
+// that the user was not asked about, and the program goes on working once the fault is gone.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "datasets/CargaDatosSQLite.h"
 #include "datasets/GuardaDatosSQLite.h"
@@ -30,11 +35,14 @@ namespace {
 const UnicodeString kLocked = u"El archivo de base de datos está bloqueado.";
 const UnicodeString kReadOnly = u"Intento de escribir en una base de datos de solo lectura.";
 
-// Another process holding the database under an exclusive lock (BEGIN EXCLUSIVE, then waiting)
-// from construction until the guard ends; the child is killed then, which releases the lock.
+// Another process holding the database locked from construction: it runs sql (BEGIN
+// EXCLUSIVE, or a transaction with changes of its own), then waits. With commitAfter it commits
+// that long after the guard was made, else it holds on until the guard ends; the child is
+// killed then, which releases what it still holds.
 class LockHolder {
  public:
-  explicit LockHolder(const std::string& path) {
+  explicit LockHolder(const std::string& path, const char* sql = "BEGIN EXCLUSIVE",
+                      std::optional<std::chrono::milliseconds> commitAfter = std::nullopt) {
     int ready[2];
     if (pipe(ready) != 0) return;
     child_ = fork();
@@ -42,10 +50,14 @@ class LockHolder {
       close(ready[0]);
       sqlite3* db = nullptr;
       char ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
-                        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK
+                        sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK
                     ? 1
                     : 0;
       if (write(ready[1], &ok, 1) != 1) _exit(1);
+      if (commitAfter) {
+        std::this_thread::sleep_for(*commitAfter);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      }
       for (;;) pause();
     }
     close(ready[1]);
@@ -65,6 +77,21 @@ class LockHolder {
  private:
   pid_t child_ = -1;
   bool locked_ = false;
+};
+
+const UnicodeString kQuestion =
+    u"Este nombre ya existe en la base de datos.\n¿Desea sobrescribir sus datos?";
+
+// The scripted answerer, which can also let another program act while the question is shown.
+class QuestionPrompter : public ScriptedPrompter {
+ public:
+  std::function<void()> whileAsking;  // run once, at the next question
+
+  int ShowBox(BoxKind kind, HWND owner, const UnicodeString& text, const UnicodeString& caption,
+              UINT flags) override {
+    if (caption == u"Nombre en BD" && whileAsking) std::exchange(whileAsking, nullptr)();
+    return ScriptedPrompter::ShowBox(kind, owner, text, caption, flags);
+  }
 };
 
 class DatabaseFault : public DatabaseFixture {
@@ -127,19 +154,22 @@ class DatabaseFault : public DatabaseFixture {
     return shown;
   }
 
-  std::string IntegrityCheck() {
-    std::string verdict;
+  // The first column of every row of a statement, one after the other.
+  std::string Query(const char* sql) {
+    std::string text;
     sqlite3* db = Open();
     sqlite3_exec(
-        db, "PRAGMA integrity_check",
+        db, sql,
         [](void* out, int, char** values, char**) {
           *static_cast<std::string*>(out) += values[0] ? values[0] : "NULL";
           return 0;
         },
-        &verdict, nullptr);
+        &text, nullptr);
     sqlite3_close(db);
-    return verdict;
+    return text;
   }
+
+  std::string IntegrityCheck() { return Query("PRAGMA integrity_check"); }
 
   // The save's refusal, from the save dialog of the last Save.
   RecordedBox InsertRefused(const UnicodeString& text) const {
@@ -150,7 +180,51 @@ class DatabaseFault : public DatabaseFixture {
     return MessageBoxOf(owner, text, u"Error", MB_OK | MB_ICONERROR);
   }
 
-  ScriptedPrompter prompter;
+  // The question of the last Save's dialog.
+  RecordedBox Question() const {
+    return MessageBoxOf(saveDialog, kQuestion, u"Nombre en BD", MB_YESNO | MB_ICONQUESTION);
+  }
+
+  // Each row's name and content, in the order they were stored.
+  std::vector<std::pair<std::string, std::string>> NamesAndContents() const {
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const Row& row : Rows()) rows.emplace_back(row[0].text, row[2].text);
+    return rows;
+  }
+
+  // A fresh table holding "nombre00000" to "nombre02999".
+  void StoreManyRows() {
+    std::filesystem::remove_all(Folder());
+    std::filesystem::create_directories(Folder());
+    Exec(kCreateTableSql);
+    Exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
+         "INSERT INTO DATOS_SIMBOLO SELECT printf('nombre%05d', i), 0, 'datos ' || i, 45000.25, "
+         "16777215, 0, 1, 6, 4 FROM n");
+  }
+
+  // Zeroes the header of the first leaf page of the names' index (the one SQLite keeps for
+  // UNIQUE), as a damaged disk may leave it: the table and its listing stay whole; a scan of
+  // the index meets the damage at its first page.
+  void DamageFirstIndexLeaf() {
+    const int root = std::atoi(Query("SELECT rootpage FROM sqlite_master WHERE type = 'index'").c_str());
+    const int pageSize = std::atoi(Query("PRAGMA page_size").c_str());
+    ASSERT_GT(root, 1);
+    std::fstream file(DbFile(), std::ios::in | std::ios::out | std::ios::binary);
+    std::string page(static_cast<std::size_t>(pageSize), '\0');
+    file.seekg(static_cast<std::streamoff>(root - 1) * pageSize);
+    file.read(page.data(), pageSize);
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(page[at]); };
+    ASSERT_EQ(byte(0), 0x02) << "the index's root holds no child pages";
+    // The first cell's left child: the first leaf.
+    const std::size_t cell = byte(12) << 8 | byte(13);
+    const long leaf = static_cast<long>(byte(cell)) << 24 | byte(cell + 1) << 16 |
+                      byte(cell + 2) << 8 | byte(cell + 3);
+    file.seekp(static_cast<std::streamoff>(leaf - 1) * pageSize);
+    file.write(std::string(8, '\0').data(), 8);
+    ASSERT_TRUE(file.good());
+  }
+
+  QuestionPrompter prompter;
   TForm_QR form{Application};
   HWND saveDialog = nullptr;  // the last Save's dialog, gone by the time its boxes are checked
 };
@@ -201,6 +275,176 @@ TEST_F(DatabaseFault, ALockedDatabaseRefusesEachOperationAndKeepsEveryRow) {
   Save(u"Nuevo");
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(Names(), (std::vector<std::string>{"Ana", "Carla", "Nuevo"}));
+}
+
+// ---- the check of a name that cannot be made, or that another program overtakes ----
+
+// A check that fails is not "not stored": its failure is shown and the file is not touched, so
+// the row is never replaced without the question. Once the fault is gone, the same save asks.
+TEST_F(DatabaseFault, ACheckThatFailsIsShownAndWritesNothing) {
+  struct Case {
+    const char* what;
+    const char16_t* typed;
+    int code;  // the check's failure, shown in words
+  };
+  const Case cases[] = {
+      {"a damaged page of the names' index", u"nombre02900", SQLITE_CORRUPT},
+      {"a lock held past the busy timeout", u"NOMBRE02900", SQLITE_BUSY},
+  };
+  GenerateFreeText(u"Nuevo");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreManyRows();
+    std::optional<LockHolder> lock;
+    const std::string whole = Contents(DbFile());
+    if (c.code == SQLITE_CORRUPT) {
+      DamageFirstIndexLeaf();
+      ASSERT_EQ(Rows().size(), 3000u) << "the table itself is whole";
+    } else {
+      lock.emplace(DbFile());
+      ASSERT_TRUE(lock->Locked());
+    }
+    const std::string bytes = Contents(DbFile());
+
+    Save(c.typed);
+    EXPECT_EQ(Boxes(), BoxList{InsertRefused(SqliteResultText(c.code))});
+    EXPECT_EQ(Contents(DbFile()), bytes);
+
+    if (lock) lock.reset();
+    if (c.code == SQLITE_CORRUPT) WriteFile(DbFile(), whole);
+    prompter.QueueAnswer(IDNO);
+    Save(c.typed);
+    EXPECT_EQ(Boxes(), BoxList{Question()});
+    EXPECT_EQ(Rows().size(), 3000u);
+    EXPECT_EQ(Rows()[2900][2].text, "datos 2900");
+  }
+}
+
+// Another program's lock that ends within the busy timeout is waited for: the save goes on as
+// if there had been none, the question included.
+TEST_F(DatabaseFault, ALockHeldForAMomentIsWaitedFor) {
+  struct Case {
+    const char* lock;  // BEGIN EXCLUSIVE stops the check, BEGIN IMMEDIATE only the write
+    int answer;
+    std::vector<std::pair<std::string, std::string>> after;
+  };
+  const Case cases[] = {
+      {"BEGIN EXCLUSIVE", IDNO, {{"uno", "viejo"}}},
+      {"BEGIN EXCLUSIVE", IDYES, {{"UNO", "Nuevo"}}},
+      {"BEGIN IMMEDIATE", IDYES, {{"UNO", "Nuevo"}}},
+  };
+  GenerateFreeText(u"Nuevo");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lock) + (c.answer == IDYES ? ", Sí" : ", No"));
+    std::filesystem::remove_all(Folder());
+    std::filesystem::create_directories(Folder());
+    Exec(kCreateTableSql);
+    StoreRow("uno", "viejo");
+    LockHolder lock(DbFile(), c.lock, std::chrono::milliseconds(kBusyTimeoutMs / 6));
+    ASSERT_TRUE(lock.Locked());
+    prompter.QueueAnswer(c.answer);
+    Save(u"UNO");
+    EXPECT_EQ(Boxes(), BoxList{Question()});
+    EXPECT_EQ(NamesAndContents(), c.after);
+  }
+}
+
+// The name changes under the question (another program stores, renames, overwrites or deletes
+// it): the write's own transaction sees that and asks about what is stored now; a row the user
+// was not asked about is never replaced.
+TEST_F(DatabaseFault, ANameChangedWhileTheQuestionIsShownIsAskedAboutAgain) {
+  using Rows = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    const char16_t* typed;
+    const char* otherProgram;  // run while the question is shown
+    std::vector<int> answers;  // one a question
+    Rows after;
+  };
+  const Case cases[] = {
+      {"renamed", u"uno", "UPDATE DATOS_SIMBOLO SET NOMBRE = 'Uno', CONTENIDO = 'de otro'",
+       {IDYES, IDNO}, {{"Uno", "de otro"}}},
+      {"renamed, then agreed again", u"uno",
+       "UPDATE DATOS_SIMBOLO SET NOMBRE = 'Uno', CONTENIDO = 'de otro'", {IDYES, IDYES},
+       {{"uno", "Nuevo"}}},
+      {"the typed name stored beside it", u"UNO",
+       "INSERT INTO DATOS_SIMBOLO VALUES ('UNO', 0, 'de otro', 45000.25, 16777215, 0, 1, 6, 4)",
+       {IDYES, IDNO}, {{"uno", "viejo"}, {"UNO", "de otro"}}},
+      {"overwritten under the same name", u"UNO", "UPDATE DATOS_SIMBOLO SET CONTENIDO = 'de otro'",
+       {IDYES}, {{"UNO", "Nuevo"}}},
+      {"deleted", u"uno", "DELETE FROM DATOS_SIMBOLO", {IDYES}, {{"uno", "Nuevo"}}},
+  };
+  GenerateFreeText(u"Nuevo");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(Folder());
+    std::filesystem::create_directories(Folder());
+    Exec(kCreateTableSql);
+    StoreRow("uno", "viejo");
+    prompter.whileAsking = [this, &c] { Exec(c.otherProgram); };
+    for (int answer : c.answers) prompter.QueueAnswer(answer);
+    Save(c.typed);
+    EXPECT_EQ(Boxes(), BoxList(c.answers.size(), Question()));
+    EXPECT_EQ(NamesAndContents(), c.after);
+  }
+}
+
+// A name that was not stored at the check, and that another program stores before the write
+// can begin: the program asks, as for any stored name. The other program's transaction holds
+// the write back until it commits, so the check runs before the name is there.
+TEST_F(DatabaseFault, ANameStoredBetweenTheCheckAndTheWriteIsAskedAbout) {
+  GenerateFreeText(u"Nuevo");
+  { TFGuardarSQLite provisioning(nullptr); }
+  StoreRow("uno", "viejo");
+  LockHolder other(DbFile(),
+                   "BEGIN IMMEDIATE; INSERT INTO DATOS_SIMBOLO VALUES ('DOS', 0, 'de otro', "
+                   "45000.25, 16777215, 0, 1, 6, 4)",
+                   std::chrono::milliseconds(kBusyTimeoutMs / 6));
+  ASSERT_TRUE(other.Locked());
+  prompter.QueueAnswer(IDNO);
+  Save(u"dos");
+  EXPECT_EQ(Boxes(), BoxList{Question()});
+  EXPECT_EQ(NamesAndContents(),
+            (std::vector<std::pair<std::string, std::string>>{{"uno", "viejo"}, {"DOS", "de otro"}}));
+}
+
+// Another program committing a change every half millisecond (without waiting for the disk, so
+// that its commits are as quick as on a tmpfs): each of 300 saves over a stored name waits its
+// turn, asks, and with "No" leaves the row as it was.
+TEST_F(DatabaseFault, AnotherProgramCommittingAllTheTimeNeverGetsARowReplaced) {
+  GenerateFreeText(u"Nuevo");
+  { TFGuardarSQLite provisioning(nullptr); }
+  StoreRow("uno", "viejo");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(DbFile().c_str(), &db);
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    for (long i = 0;; ++i) {
+      const std::string sql = i % 2 == 0 ? "INSERT INTO DATOS_SIMBOLO VALUES ('otro', 0, 'x', "
+                                           "45000.25, 16777215, 0, 1, 6, 4)"
+                                         : "DELETE FROM DATOS_SIMBOLO WHERE NOMBRE = 'otro'";
+      sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+  constexpr int kSaves = 300;
+  int asked = 0;
+  for (int i = 0; i < kSaves; ++i) {
+    prompter.QueueAnswer(IDNO);
+    Save(i % 2 == 0 ? u"uno" : u"UNO");
+    const BoxList boxes = Boxes();
+    asked += boxes == BoxList{Question()} ? 1 : 0;
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(asked, kSaves);
+  const auto rows = NamesAndContents();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"uno", "viejo"}));
+  EXPECT_LE(rows.size(), 2u);
 }
 
 // ---- read-only: the file, or the folder that holds it ----

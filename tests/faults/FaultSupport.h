@@ -1,7 +1,8 @@
 // Faults a test can cause on purpose, each undone when its guard ends: a file-size limit (writes
-// past it fail with EFBIG, also for the superuser), a small filesystem that is full, a
-// read-only file or folder that holds for the superuser too (root ignores permission bits), an
-// unprivileged user to act as, and the system's messages in Spanish.
+// past it fail, also for the superuser), a small filesystem that is full, a read-only file or
+// folder that holds for the superuser too (root ignores permission bits), an unprivileged user
+// to act as, and the system's messages in Spanish. The signals a failed write raises are left
+// as the program's own start-up sets them (ProgramSignals), never set here.
 #pragma once
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/Forms.h"
 
 namespace faults {
 
@@ -47,36 +51,45 @@ inline std::map<std::string, std::string> Snapshot(const fs::path& dir) {
   return files;
 }
 
+// The two signals a failed write raises (SIGPIPE, SIGXFSZ) put back to what a program started
+// from a shell gets, their default that ends the process, and then the program's own start-up
+// run: whatever a fault test then sees of them is what the program itself set.
+inline void ProgramSignals() {
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
+  Application->Initialize();
+}
+
 // Writes of regular files stop at `bytes` for this whole process while it lives: a write that
-// would pass the limit writes what fits, the next fails with EFBIG (SIGXFSZ is ignored).
+// would pass the limit writes what fits, the next raises SIGXFSZ.
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes) {
     getrlimit(RLIMIT_FSIZE, &saved_);
-    savedSignal_ = signal(SIGXFSZ, SIG_IGN);
     rlimit limit = saved_;
     limit.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &limit);
   }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, savedSignal_);
-  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
  private:
   rlimit saved_{};
-  sighandler_t savedSignal_;
 };
 
-// A 64 KiB tmpfs mounted on `dir` (which must exist and be empty), unmounted at the end.
-// Mounted() is false where the process may not mount (an unprivileged container); Why() says why.
+// A tmpfs of `size` bytes (64 KiB unless told) mounted on `dir` (which must exist and be empty),
+// unmounted at the end; with type "ramfs", a file system in memory that has no size and cannot
+// reserve space. Mounted() is false where the process may not mount (an unprivileged
+// container); Why() says why.
 class SmallFilesystem {
  public:
-  explicit SmallFilesystem(const fs::path& dir) : dir_(dir) {
-    mounted_ = mount("pixmarko-test", dir.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
-    if (!mounted_) why_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+  explicit SmallFilesystem(const fs::path& dir, const std::string& size = "64k",
+                           const char* type = "tmpfs")
+      : dir_(dir) {
+    const std::string options = "size=" + size + ",mode=0700";
+    mounted_ = mount("pixmarko-test", dir.c_str(), type, 0, options.c_str()) == 0;
+    if (!mounted_) why_ = std::string("cannot mount a ") + type + " here: " + std::strerror(errno);
   }
   ~SmallFilesystem() {
     if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
@@ -156,7 +169,9 @@ class ReadOnly {
 
 // While it lives, a process running as the superuser acts as the user "nobody" (its effective
 // user and group, no supplementary groups), so that permission bits hold as they do for a
-// person; for any other user it changes nothing. Files made meanwhile belong to that user.
+// person; for any other user it changes nothing. Files made meanwhile belong to that user, and
+// /proc/self is that user's, as for a program the user starts (a change of user would otherwise
+// leave it the superuser's).
 class AsNormalUser {
  public:
   AsNormalUser() {
@@ -167,14 +182,16 @@ class AsNormalUser {
     savedGroups_.resize(static_cast<std::size_t>(getgroups(0, nullptr)));
     getgroups(static_cast<int>(savedGroups_.size()), savedGroups_.data());
     savedGid_ = getegid();
+    savedDumpable_ = prctl(PR_GET_DUMPABLE);
     dropped_ = setgroups(0, nullptr) == 0 && setegid(nobody->pw_gid) == 0 &&
-               seteuid(nobody->pw_uid) == 0;
+               seteuid(nobody->pw_uid) == 0 && prctl(PR_SET_DUMPABLE, 1) == 0;
   }
   ~AsNormalUser() {
     if (!changed_) return;
     if (seteuid(0) == 0 && setegid(savedGid_) == 0) {
       setgroups(savedGroups_.size(), savedGroups_.data());
     }
+    prctl(PR_SET_DUMPABLE, savedDumpable_);
   }
   AsNormalUser(const AsNormalUser&) = delete;
   AsNormalUser& operator=(const AsNormalUser&) = delete;
@@ -197,9 +214,28 @@ class AsNormalUser {
  private:
   std::vector<gid_t> savedGroups_;
   gid_t savedGid_ = 0;
+  int savedDumpable_ = 1;
   bool changed_ = false;
   bool dropped_ = false;
 };
+
+// Gives a file or folder (not a link's target) to the user that AsNormalUser acts as; false when
+// that user cannot be found or the change is refused.
+inline bool GiveToUser(const fs::path& path) {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  return AsNormalUser::UserIds(uid, gid) && lchown(path.c_str(), uid, gid) == 0;
+}
+
+// A new folder `name` inside `parent` that belongs to the user AsNormalUser acts as; the parent
+// is opened to everyone so that user can reach it.
+inline fs::path UserFolder(const fs::path& parent, const std::string& name) {
+  fs::permissions(parent, fs::perms(0755));
+  const fs::path folder = parent / name;
+  fs::create_directory(folder);
+  GiveToUser(folder);
+  return folder;
+}
 
 // The system's messages (strerror) in Spanish while it lives.
 class SpanishMessages {

@@ -113,17 +113,13 @@ const Case kCases[] = {
 
 class ReplaceFault : public window_commands::WindowTest {
  protected:
-  // A folder of its own for the unprivileged user, inside the scratch folder.
-  fs::path UserFolder(const std::string& name) {
-    uid_t uid = 0;
-    gid_t gid = 0;
-    EXPECT_TRUE(AsNormalUser::UserIds(uid, gid));
-    fs::permissions(scratch, fs::perms(0755));
-    const fs::path folder = scratch / name;
-    fs::create_directory(folder);
-    EXPECT_EQ(chown(folder.c_str(), uid, gid), 0);
-    return folder;
+  void SetUp() override {
+    ProgramSignals();
+    WindowTest::SetUp();
   }
+
+  // A folder of its own for the unprivileged user, inside the scratch folder.
+  fs::path UserFolder(const std::string& name) { return faults::UserFolder(scratch, name); }
 
   // Chooses `chosen` in the command's dialog, then checks the outcome: written (no box, the
   // picture saved) or refused with the system's reason (the picture unsaved); either way the

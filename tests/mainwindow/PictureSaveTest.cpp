@@ -59,6 +59,34 @@ TEST_F(PictureSave, NothingOpensBeforeTheFirstGeneration) {
   EXPECT_TRUE(prompter.boxes.empty());
 }
 
+// A first generation that fails leaves a caption but no picture: "Guardar como..." says there is
+// nothing to save before it asks for a name, writes nothing over an earlier file of either
+// format, and the picture does not count as saved; the export has no symbol to write.
+TEST_F(PictureSave, APictureNeverDrawnIsRefusedWithoutADialog) {
+  form->ComboBox1->SetItemIndex(0);  // "Bajo", whose largest symbol holds 7,089 digits
+  form->Memo1->SetText(UnicodeString(7090, u'7'));
+  form->Button1->Click();
+  ASSERT_EQ(TakeBoxes().size(), 1u);  // the encoder's refusal
+  ASSERT_EQ(form->Panel5->Caption(), u"Texto libre");
+  ASSERT_EQ(form->Image1->Picture()->Bitmap()->Width(), 0);
+  const std::string earlier = "the earlier file";
+  for (const char* name : {"anterior.bmp", "anterior.png"}) {
+    std::ofstream(scratch / name, std::ios::binary) << earlier;
+  }
+
+  form->Guardar1->Click();
+  EXPECT_EQ(TakeBoxes(), BoxList{WindowBox(u"No hay ninguna imagen que guardar.", kSaveError)});
+  form->ExportaraSVG96dpi1->Click();
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_TRUE(prompter.saveDialogsSeen.empty());
+  EXPECT_EQ(form->PictureFileName, u"");
+  EXPECT_FALSE(form->ImageChanged);
+  EXPECT_EQ(Names(scratch), (std::set<std::string>{"anterior.bmp", "anterior.png"}));
+  for (const char* name : {"anterior.bmp", "anterior.png"}) {
+    EXPECT_EQ(Contents(scratch / name), earlier) << name;
+  }
+}
+
 // An all-empty business card leaves no symbol but sets the bar caption: the export has nothing
 // to write, while the picture from before can still be saved.
 TEST_F(PictureSave, AnEmptyCardLeavesOnlyThePictureToSave) {

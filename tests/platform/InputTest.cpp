@@ -1,6 +1,6 @@
 // What a person's keyboard and mouse do in the layer's controls: the memo keeps every character
 // typed or set, Tab leaves a memo and a grid, menus carry access keys, a double click anywhere
-// on a grid is its double click.
+// on a grid is its double click, Return and Enter click the button the VCL's rule gives.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -8,12 +8,17 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTableView>
 #include <QWidget>
+
+#include <map>
+#include <string>
 
 #include "Internal.h"
 #include "platform/Vcl.h"
 #include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TableRows.h"
 
 namespace {
 
@@ -112,16 +117,94 @@ TEST(Input, TabLeavesTheGridAndWalksTheDialogInItsOrder) {
   form.Close();
 }
 
-TEST(Input, GridRowsAndHeaderAreTheDefaultRowHeightHigh) {
+TEST(Input, GridRowsHeaderAndColumnsStandOnTheirSizePlusTheGridLine) {
   TForm form(Application);
   auto* grid = Put<TStringGrid>(form, "grid", &form, 0, 0, 400, 200);
+  grid->SetColCount(3);
+  grid->SetRowCount(5);
   grid->SetDefaultRowHeight(24);
+  grid->SetColWidth(0, 148);
+  grid->SetColWidth(1, 93);
   form.Show();
   Settle();
   auto* table = static_cast<QTableView*>(WidgetOf(grid));
-  EXPECT_EQ(table->horizontalHeader()->height(), 24);
-  EXPECT_EQ(table->rowHeight(0), 24);
-  EXPECT_EQ(table->rowHeight(3), 24);
+  EXPECT_EQ(table->horizontalHeader()->height(), 25);
+  EXPECT_EQ(table->rowViewportPosition(1), 25);
+  EXPECT_EQ(table->rowViewportPosition(3), 75);
+  EXPECT_EQ(table->columnViewportPosition(1), 149);
+  EXPECT_EQ(table->columnViewportPosition(2), 149 + 94);
+  form.Close();
+}
+
+// Return and the keypad's Enter click the focused button in any form, else the form's default
+// button while it can be pressed; a control that takes Return itself (the memo) keeps it. The
+// focused button, else the default one, shows as the default button.
+TEST(Input, EnterClicksTheFocusedButtonElseTheDefaultOne) {
+  TForm form(Application);
+  form.SetClientSize(400, 300);
+  Put<TEdit>(form, "edit", &form, 0, 0, 100, 23);
+  Put<TMemo>(form, "memo", &form, 0, 30, 100, 60);
+  Put<TStringGrid>(form, "grid", &form, 110, 0, 200, 100);
+  auto* box = Put<TGroupBox>(form, "box", &form, 0, 150, 200, 80);
+  std::map<std::string, TButton*> buttons = {
+      {"ok", Put<TButton>(form, "ok", &form, 220, 260, 75, 25)},
+      {"cancel", Put<TButton>(form, "cancel", &form, 300, 260, 75, 25)},
+      {"inner", Put<TButton>(form, "inner", box, 10, 20, 75, 25)},
+  };
+  std::string clicked;
+  for (auto& [name, button] : buttons) {
+    button->OnClick = [&clicked, name = name](TObject*) { clicked += name; };
+  }
+  form.Show();
+  Settle();
+  struct Row {
+    const char* focus;
+    const char* defaultButton;  // "" for none
+    bool defaultEnabled;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* clicked;  // "" for none
+    const char* marked;   // the button shown as the default one, "" for none
+  } rows[] = {
+      {"edit", "ok", true, Qt::Key_Return, Qt::NoModifier, "ok", "ok"},
+      {"edit", "ok", true, Qt::Key_Enter, Qt::KeypadModifier, "ok", "ok"},
+      {"grid", "ok", true, Qt::Key_Return, Qt::NoModifier, "ok", "ok"},
+      {"ok", "ok", true, Qt::Key_Return, Qt::NoModifier, "ok", "ok"},
+      {"cancel", "ok", true, Qt::Key_Return, Qt::NoModifier, "cancel", "cancel"},
+      {"cancel", "ok", true, Qt::Key_Enter, Qt::KeypadModifier, "cancel", "cancel"},
+      {"inner", "ok", true, Qt::Key_Return, Qt::NoModifier, "inner", "inner"},
+      {"cancel", "", true, Qt::Key_Return, Qt::NoModifier, "cancel", "cancel"},
+      {"cancel", "", true, Qt::Key_Enter, Qt::KeypadModifier, "cancel", "cancel"},
+      {"edit", "", true, Qt::Key_Return, Qt::NoModifier, "", ""},
+      {"edit", "ok", false, Qt::Key_Return, Qt::NoModifier, "", "ok"},
+      {"cancel", "ok", false, Qt::Key_Return, Qt::NoModifier, "cancel", "cancel"},
+      {"memo", "ok", true, Qt::Key_Return, Qt::NoModifier, "", "ok"},
+      {"cancel", "ok", true, Qt::Key_Return, Qt::ShiftModifier, "", "cancel"},
+      {"edit", "ok", true, Qt::Key_Return, Qt::ControlModifier, "", "ok"},
+  };
+  ForEachRow(rows, [&](const Row& row) {
+    for (auto& [name, button] : buttons) {
+      button->SetDefault(false);
+      button->SetEnabled(true);
+    }
+    if (*row.defaultButton != '\0') {
+      buttons[row.defaultButton]->SetDefault(true);
+      buttons[row.defaultButton]->SetEnabled(row.defaultEnabled);
+    }
+    QWidget* focus = WidgetOf(&form)->findChild<QWidget*>(row.focus);
+    ASSERT_NE(focus, nullptr);
+    focus->setFocus();
+    ASSERT_EQ(WidgetOf(&form)->focusWidget(), focus);
+    clicked.clear();
+    QKeyEvent press(QEvent::KeyPress, row.key, row.modifiers, QStringLiteral("\r"));
+    std::string marked;
+    for (auto& [name, button] : buttons) {
+      if (static_cast<QPushButton*>(WidgetOf(button))->isDefault()) marked += name;
+    }
+    EXPECT_EQ(marked, row.marked);
+    QApplication::sendEvent(focus, &press);
+    EXPECT_EQ(clicked, row.clicked);
+  });
   form.Close();
 }
 
@@ -141,7 +224,7 @@ TEST(Input, ADoubleClickAnywhereOnTheGridIsItsDoubleClick) {
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
   };
-  doubleClick(table->viewport(), QPoint(20, 24 + 12));   // on the second listed row
+  doubleClick(table->viewport(), QPoint(20, 25 + 12));   // on the second listed row
   EXPECT_EQ(grid->Row(), 2);
   doubleClick(table->horizontalHeader(), QPoint(20, 12));  // on the header
   doubleClick(table->viewport(), QPoint(20, 250));         // below the last row

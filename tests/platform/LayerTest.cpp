@@ -175,7 +175,8 @@ TEST(Layer, DataFolderFollowsXdgDataHomeThenHome) {
   const std::optional<std::string> savedData = saved("XDG_DATA_HOME"), savedHome = saved("HOME");
   struct Case {
     std::optional<std::string> dataHome, home;
-    std::optional<std::string> folder;  // the bytes; none: no folder (E_FAIL)
+    std::optional<std::string> folder;  // the bytes; none: no folder (failure)
+    HRESULT failure = E_FAIL;
   };
   const std::string longHome = "/" + std::string(250, 'h') + "/" + std::string(250, 'i');
   const Case cases[] = {
@@ -186,7 +187,7 @@ TEST(Layer, DataFolderFollowsXdgDataHomeThenHome) {
       {std::nullopt, "ana", std::nullopt},               // no folder under the working one
       {std::nullopt, std::nullopt, std::nullopt},        // no folder at the root
       {std::nullopt, longHome, longHome + "/.local/share"},  // Linux's limits, not 260
-      {"/" + std::string(4096, 'x'), "/home/ana", std::nullopt},
+      {"/" + std::string(4096, 'x'), "/home/ana", std::nullopt, E_NOT_SUFFICIENT_BUFFER},
       {"/home/caf\xe9/\xff\xfe", "/home/ana", "/home/caf\xe9/\xff\xfe"},  // bytes as given
   };
   for (const Case& c : cases) {
@@ -205,7 +206,7 @@ TEST(Layer, DataFolderFollowsXdgDataHomeThenHome) {
       EXPECT_EQ(result, S_OK);
       EXPECT_EQ(UnicodeToSystemNarrow(UnicodeString(path)), *c.folder);
     } else {
-      EXPECT_EQ(result, E_FAIL);
+      EXPECT_EQ(result, c.failure);
       EXPECT_EQ(path[0], 0);
     }
   }

@@ -308,6 +308,58 @@ TEST_F(GeneratorTest, BusinessCardText) {
   });
 }
 
+// No symbol holds more than 7089 characters, and a card's UTF-8 has at least a byte for each of
+// its UTF-16 code units: a longer card is refused with the free text's kind of message before
+// it is joined or encoded; one at the limit goes to the encoder, which refuses it for the level.
+TEST_F(GeneratorTest, ABusinessCardTooLongForAnySymbolIsRefusedBeforeTheEncoder) {
+  const UnicodeString refused =
+      u"La longitud del texto excede la cantidad de caracteres máxima que impone la norma: 7089";
+  UnicodeString pairs;
+  for (int i = 0; i < 3541; ++i) pairs += u"\U0001F600";  // 7082 units, with 9 line feeds 7091
+  const struct {
+    const char* name;
+    std::vector<UnicodeString> fields;
+    bool refusedByLength;
+  } rows[] = {
+      {"7089 units with the line feeds", {UnicodeString(7080, u'a')}, false},
+      {"7090 units", {UnicodeString(7081, u'a')}, true},
+      {"spread over the ten fields", std::vector<UnicodeString>(10, UnicodeString(709, u'7')), true},
+      {"surrogate pairs count two", {pairs}, true},
+      {"far past it", {UnicodeString(100000, u'x')}, true},
+  };
+  GenerateHello();
+  form->ImageChanged = false;
+  const Picture before = Snapshot(form);
+  ShowCard();
+  ForEachRow(rows, [&](const auto& row) {
+    SCOPED_TRACE(row.name);
+    prompter.boxes.clear();
+    form->Panel5->SetCaption(u"(anterior)");
+    for (std::size_t i = 0; i < 10; ++i) {
+      CardFields()[i]->SetText(i < row.fields.size() ? row.fields[i] : UnicodeString());
+    }
+    form->ComboBox1->SetItemIndex(0);
+    Generate();
+    if (row.refusedByLength) {
+      ExpectOneBox(BoxKind::SimpleMessage, refused, kTitle, MB_OK);
+      EXPECT_EQ(form->Panel5->Caption(), u"(anterior)");
+    } else {
+      ExpectOneBox(BoxKind::MessageBox,
+                   u"La longitud del texto excede la cantidad de caracteres máxima que impone la "
+                   u"norma para este nivel de redundancia.",
+                   kEncoderCaption, MB_OK | MB_ICONERROR);
+      EXPECT_EQ(form->Panel5->Caption(), u"Tarjeta de visita");
+    }
+    EXPECT_EQ(form->Symbol, nullptr);
+    EXPECT_EQ(form->Contenido, "");
+    EXPECT_EQ(Snapshot(form), before);
+    EXPECT_FALSE(form->ImageChanged);
+    for (std::size_t i = 0; i < row.fields.size(); ++i) {
+      EXPECT_EQ(CardFields()[i]->Text().size(), row.fields[i].size()) << "the fields stay";
+    }
+  });
+}
+
 TEST_F(GeneratorTest, EmptyBusinessCardStopsSilently) {
   GenerateHello();
   form->ImageChanged = false;

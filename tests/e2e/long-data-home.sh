@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# End to end under a data home too long for SQLite's path limit: "Base de datos" > "Guardar
+# datos" after "Generar" shows the error box (its text, which names the limit, is checked by the
+# save dialog's tests), Return closes it, no folder is made, and the window goes on working.
+#
+#   long-data-home.sh PROGRAM [FAILURE_DIR]
+set -uo pipefail
+
+program=${1:?program path}
+failure_dir=${2:-}
+source "$(dirname "$0")/session.sh"
+
+# 520 bytes or so: the data home fits Linux, qr.bd's path (25 bytes more) does not fit SQLite.
+home="$work/$(printf 'h%.0s' $(seq 200))/$(printf 'i%.0s' $(seq 200))/$(printf 'j%.0s' $(seq 100))"
+
+start_x --wm
+map_letters "Hola y adiós"
+start_program "$program" XDG_DATA_HOME="$home"
+window=$(find_window '^Klemvarto - Pixmarko \(Quick Response Code\)$' 30)
+[ -n "$window" ] || { alive "waiting for its window"; screenshot; fail "no main window within 30s"; }
+bounded 10 "focusing the window" xdotool windowactivate --sync "$window"
+height=$(xwininfo -id "$window" | sed -n 's/^ *Height: *//p')
+
+generate() {
+  bounded 10 "clicking \"Generar\"" xdotool mousemove --window "$window" 58 $((height - 42)) click 1
+}
+
+bounded 10 "clicking into the free-text box" xdotool mousemove --window "$window" 150 150 click 1
+sleep 0.5
+bounded 20 "typing" xdotool type --delay 25 -- "Hola"
+generate
+[ -n "$(read_symbol_from_screen 15)" ] || fail "no symbol on the screen within 15s of \"Generar\""
+
+# "Archivo", two menus to the right "Base de datos", its second item "Guardar datos".
+from_archivo "$window" '"Guardar datos"' Right Right Down Return
+box=$(find_window '^Error$' 15)
+[ -n "$box" ] || { screenshot; alive "after \"Guardar datos\""; fail "no box titled \"Error\" within 15s"; }
+bounded 10 "focusing the box" xdotool windowactivate --sync "$box"
+bounded 10 "closing the box" xdotool key Return
+deadline=$((SECONDS + 10))
+while [ -n "$(find_window '^Error$' 0)" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || { screenshot; fail "the box stayed open after Return"; }
+  sleep 0.2
+done
+alive "after the box"
+[ ! -e "$work/$(printf 'h%.0s' $(seq 200))" ] || fail "a folder was made under the long data home"
+
+bounded 10 "clicking into the free-text box" xdotool mousemove --window "$window" 150 150 click 1
+sleep 0.3
+bounded 20 "typing" xdotool type --delay 25 -- " y adiós"
+generate
+decoded=$(read_symbol_from_screen 15) || fail "no symbol on the screen after the box"
+[ "$decoded" = "Hola y adiós" ] || { screenshot; fail "the symbol after the box reads \"$decoded\""; }
+echo "ok: \"Guardar datos\" under a data home too long for SQLite showed its error box and made nothing"

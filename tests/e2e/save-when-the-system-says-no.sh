@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# End to end, the program as a person starts it from a shell with "ulimit -f 50": after
+# "Generar", "Guardar como..." over an earlier BMP (its copy passes the limit) and onto a FIFO
+# whose reader stops after 10 bytes ("head -c 10"). Each ends in the box "Error al guardar el
+# archivo." and the program goes on: the limit and the broken pipe do not end it. The earlier
+# file keeps its bytes, nothing is left beside it, and "Salir" still asks about the unsaved
+# picture.
+#
+#   save-when-the-system-says-no.sh PROGRAM [FAILURE_DIR]
+set -uo pipefail
+
+program=${1:?program path}
+failure_dir=${2:-}
+source "$(dirname "$0")/session.sh"
+need_tools prlimit head
+
+out="$work/out"
+mkdir -p "$out"
+printf 'the earlier file' >"$out/imagen.bmp"
+mkfifo "$out/tubo.bmp"
+
+start_x --wm
+start_program "$program"
+# ulimit -f 50, for the program alone (the screenshots here are larger).
+bounded 10 "limiting the program's file size" prlimit --pid "$app_pid" --fsize=51200
+window=$(find_window '^Klemvarto - Pixmarko \(Quick Response Code\)$' 30)
+[ -n "$window" ] || { alive "waiting for its window"; screenshot; fail "no main window within 30s"; }
+bounded 10 "focusing the window" xdotool windowactivate --sync "$window"
+
+# A symbol whose BMP outgrows both the limit and a pipe's buffer.
+text="Pixmarko guarda lo que tiene, aunque el sistema diga que no: 0123456789 0123456789"
+height=$(bounded 10 "reading the window's geometry" xwininfo -id "$window" | sed -n 's/^ *Height: *//p')
+bounded 10 "clicking into the free-text box" xdotool mousemove --window "$window" 150 150 click 1
+sleep 0.5
+bounded 30 "typing the text" xdotool type --delay 25 -- "$text"
+bounded 10 "clicking \"Generar\"" xdotool mousemove --window "$window" 58 $((height - 42)) click 1
+[ "$(read_symbol_from_screen 15)" = "$text" ] || fail "no symbol reading the text on the screen"
+
+# "Guardar como..." onto an existing name: the dialog's question answered "Sí" (Alt+S), then
+# the program's error box, answered with Return.
+save_over() {
+  local what=$1 dialog box
+  bounded 10 "focusing the window" xdotool windowactivate --sync "$window"
+  # Down from a freshly opened menu selects its first item, "Guardar como...".
+  from_archivo "$window" '"Guardar como..."' Down Return
+  dialog=$(find_window '^Guardar como$' 15)
+  [ -n "$dialog" ] || { screenshot; alive "waiting for the save dialog"; fail "no save dialog within 15s"; }
+  bounded 10 "focusing the save dialog" xdotool windowfocus --sync "$dialog"
+  bounded 10 "selecting the file name" xdotool key ctrl+a
+  bounded 20 "typing the file name" xdotool type --delay 20 -- "$2"
+  sleep 0.3
+  bounded 10 "pressing Alt+G (\"Guardar\")" xdotool key alt+g
+  wait_windows_above 2 "the question whether to replace $what"
+  bounded 10 "answering \"Sí\" (Alt+S)" xdotool key alt+s
+  box=$(find_window '^Error al guardar el archivo\.$' 15)
+  [ -n "$box" ] || { screenshot; alive "saving $what"; fail "no box \"Error al guardar el archivo.\" within 15s of saving $what"; }
+  alive "after the box for $what"
+  bounded 10 "focusing the box" xdotool windowactivate --sync "$box"
+  bounded 10 "closing the box" xdotool key Return
+  sleep 0.5
+  alive "after closing the box for $what"
+}
+
+save_over "the earlier BMP past the file-size limit" "$out/imagen.bmp"
+[ "$(cat "$out/imagen.bmp")" = "the earlier file" ] || fail "the earlier file lost its bytes"
+
+head -c 10 "$out/tubo.bmp" >/dev/null &
+reader=$!
+save_over "the FIFO whose reader stops early" "$out/tubo.bmp"
+wait "$reader"
+[ -p "$out/tubo.bmp" ] || fail "the FIFO is no longer a FIFO"
+
+[ "$(ls -A "$out" | tr '\n' ' ')" = "imagen.bmp tubo.bmp " ] || fail "something was left beside the files: $(ls -A "$out")"
+
+# "Salir": the picture is still unsaved, so the question; "No" (Alt+N) ends the program.
+bounded 10 "focusing the window" xdotool windowactivate --sync "$window"
+from_archivo "$window" '"Salir"' Up Return
+question=$(find_window '^Pixmarko$' 15)
+[ -n "$question" ] || { screenshot; alive "after \"Salir\""; fail "no question about the unsaved picture within 15s"; }
+bounded 10 "answering \"No\" (Alt+N)" xdotool key alt+n
+expect_exit '"No" to the question'
+echo "ok: a file-size limit and a broken pipe ended in a box, the program went on, nothing was lost"
