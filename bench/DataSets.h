@@ -38,8 +38,10 @@ inline std::string NameOf(std::mt19937& random, int index) {
   name += words[random() % words.size()];
   name += ' ';
   char digits[16];
-  // Numbers of one to six digits, unique by the index.
-  name.append(digits, std::to_chars(digits, digits + sizeof digits, index * 7919 % 1000003).ptr);
+  // Numbers of one to six digits, unique by the index (below 1000003, a prime). In 64 bits: the
+  // product overflows an int from the 271,183rd data set on.
+  const long long number = static_cast<long long>(index) * 7919 % 1000003;
+  name.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
   return name;
 }
 

@@ -1,10 +1,10 @@
 // The browse dialog over 1,000,000 stored data sets, each against the same work done by SQLite
 // alone with ICU's collator called directly (ucol_strcollUTF8, the user's locale, case ignored)
-// as its NOCASE, every column read (the floor of any listing, on SQLite's defaults: its sorter
-// on one thread, where the program lets it use helper threads), at most 1.3 x each:
-// - opening: from the TFLeerSQLite constructor to the shown, filled grid;
-// - the keystroke "a" in "Buscar:" (from the empty search);
-// - emptying the search (from "a" back to the full listing).
+// as its NOCASE, every column read, its sorter on as many helper threads as the program's
+// listing lets it use (the floor of any listing), at most 1.3 x each:
+// - opening: from the TFLeerSQLite constructor to the shown grid painted, the event loop idle;
+// - the keystroke "a" in "Buscar:" (from the empty search), to the grid painted and idle;
+// - emptying the search (from "a" back to the full listing), likewise.
 // And its memory: with 100,000 listed, the memory the open dialog holds per listed row, at most
 // 1.2 x the records and their texts; after the dialog over 1,000,000 closes, the resident
 // memory back within 10 % of what it was before it opened (measured first in the process,
@@ -13,14 +13,18 @@
 // runs under es_ES.UTF-8 unless $PIXMARKO_BENCH_LANG names another locale.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -44,11 +48,13 @@ constexpr int kMeasuredRows = 100000;
 constexpr const char* kColumns =
     "SELECT NOMBRE, TIPO, CONTENIDO, FECHA, COLOR_FONDO, COLOR_SIMBOLO, NIVEL_ERROR, "
     "MODULE_SIZE, MARGEN FROM DATOS_SIMBOLO ";
-constexpr const char* kFloorName = "SQLite + ucol_strcollUTF8 as NOCASE, every column read";
+constexpr const char* kFloorName =
+    "SQLite + ucol_strcollUTF8 as NOCASE, the same sorter threads, every column read";
 
-// The floor's collator: the locale's, at secondary strength (case ignored, accents kept).
+// The floor's collator: the locale's, at secondary strength (case ignored, accents kept), one
+// clone a thread as ICU wants (the sorter compares on helper threads).
 UCollator* FloorCollator() {
-  static UCollator* collator = [] {
+  static UCollator* const model = [] {
     std::string name = std::getenv("LANG");
     name = name.substr(0, name.find_first_of(".@"));
     if (name == "C" || name == "POSIX") name = "root";
@@ -57,7 +63,16 @@ UCollator* FloorCollator() {
     ucol_setStrength(opened, UCOL_SECONDARY);
     return opened;
   }();
-  return collator;
+  struct Clone {
+    UCollator* collator = nullptr;
+    ~Clone() { ucol_close(collator); }
+  };
+  thread_local Clone own;
+  if (own.collator == nullptr) {
+    UErrorCode status = U_ZERO_ERROR;
+    own.collator = ucol_clone(model, &status);
+  }
+  return own.collator;
 }
 
 int FloorNoCase(void*, int n1, const void* a, int n2, const void* b) {
@@ -72,6 +87,8 @@ void FloorQuery(const std::string& path, const std::string& tail, const char* pa
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
   sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, FloorNoCase);
+  // The same helper threads for the sort as the program's listing.
+  sqlite3_limit(db, SQLITE_LIMIT_WORKER_THREADS, ListingSortHelpers());
   sqlite3_stmt* statement = nullptr;
   sqlite3_prepare_v2(db, (kColumns + tail).c_str(), -1, &statement, nullptr);
   if (pattern != nullptr) sqlite3_bind_text(statement, 1, pattern, -1, SQLITE_STATIC);
@@ -92,11 +109,47 @@ void FloorListing(const std::string& path) {
   FloorQuery(path, "ORDER BY NOMBRE COLLATE NOCASE", nullptr);
 }
 
-// Lets the event loop run until the grid's view has caught up with its cells.
+// Counts what the application delivers: every event, and the paints among them.
+class Deliveries : public QObject {
+ public:
+  long events = 0;
+  long paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    ++events;
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+Deliveries& Seen() {
+  static Deliveries* const seen = [] {
+    auto* deliveries = new Deliveries;
+    QCoreApplication::instance()->installEventFilter(deliveries);
+    return deliveries;
+  }();
+  return *seen;
+}
+
+// Runs the event loop until a pass of it delivers nothing.
 void Settle() {
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents();
+  for (;;) {
+    const long before = Seen().events;
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    if (Seen().events == before) return;
+  }
+}
+
+// Runs the event loop until something painted after `paints` were counted and then the loop
+// is idle: what a person waits for after a change.
+void SettlePainted(long paints) {
+  QElapsedTimer waited;
+  waited.start();
+  while (Seen().paints == paints && waited.elapsed() < 5000) QCoreApplication::processEvents();
+  if (Seen().paints == paints) std::fprintf(stderr, "nothing painted within 5 s\n");
+  Settle();
 }
 
 // The two data homes (their XDG_DATA_HOME) and the databases in them.
@@ -115,15 +168,49 @@ Home& MeasuredHome() {
 void Use(const Home& home) { setenv("XDG_DATA_HOME", home.folder->Path().c_str(), 1); }
 
 TFLeerSQLite* OpenDialog() {
+  const long paints = Seen().paints;
   auto* dialog = new TFLeerSQLite(Application);
   dialog->Show();
-  Settle();
+  SettlePainted(paints);
   return dialog;
 }
 
 void CloseDialog(TFLeerSQLite* dialog) {
   delete dialog;
   Settle();
+}
+
+// The page faults of the process so far (each a first touch of a page of memory).
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Sums the page faults of what it runs, for the table beside the times.
+struct FaultCount {
+  long total = 0;
+  long runs = 0;
+  template <typename Work>
+  void Run(Work&& work) {
+    const long before = PageFaults();
+    work();
+    total += PageFaults() - before;
+    ++runs;
+  }
+  double PerRun() const { return runs > 0 ? static_cast<double>(total) / static_cast<double>(runs) : 0; }
+};
+
+// Reports the two sides' page faults, as information beside a paired time.
+void RecordFaults(benchmark::State& state, const std::string& name, const FaultCount& floor,
+                  const FaultCount& subject) {
+  state.counters["ref_faults"] = floor.PerRun();
+  state.counters["subject_faults"] = subject.PerRun();
+  char reference[96];
+  std::snprintf(reference, sizeof reference, "page faults a run: the floor %.0f, the dialog %.0f",
+                floor.PerRun(), subject.PerRun());
+  bench::Record(name + ", page faults", subject.PerRun() / std::max(floor.PerRun(), 1.0), 0,
+                reference);
 }
 
 double ResidentMiB() {
@@ -203,14 +290,17 @@ void BM_Opening(benchmark::State& state) {
   Use(ManyHome());
   TFLeerSQLite* dialog = nullptr;
   long listed = 0;
+  FaultCount floorFaults, subjectFaults;
   bench::Paired(
-      state, "Opening/1000000", 1.3, kFloorName, [&] { FloorListing(ManyHome().database); },
-      [&] { dialog = OpenDialog(); },
+      state, "Opening/1000000", 1.3, kFloorName,
+      [&] { floorFaults.Run([&] { FloorListing(ManyHome().database); }); },
+      [&] { subjectFaults.Run([&] { dialog = OpenDialog(); }); },
       [&] {
         listed = static_cast<long>(dialog->Registros.size());
         CloseDialog(dialog);
       });
   state.counters["rows"] = static_cast<double>(listed);
+  RecordFaults(state, "Opening/1000000", floorFaults, subjectFaults);
 }
 BENCHMARK(BM_Opening)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -223,19 +313,25 @@ void Keystroke(benchmark::State& state, const char* name, const char16_t* before
   dialog->Edit1->UserTypes(before);
   Settle();
   const std::string pattern = "%" + WideToUtf8(typed) + "%";
+  FaultCount floorFaults, subjectFaults;
   bench::Paired(
       state, name, 1.3, kFloorName,
       [&] {
-        if (pattern == "%%") {
-          FloorListing(ManyHome().database);
-        } else {
-          FloorQuery(ManyHome().database, "WHERE NOMBRE LIKE ? ORDER BY NOMBRE COLLATE NOCASE",
-                     pattern.c_str());
-        }
+        floorFaults.Run([&] {
+          if (pattern == "%%") {
+            FloorListing(ManyHome().database);
+          } else {
+            FloorQuery(ManyHome().database, "WHERE NOMBRE LIKE ? ORDER BY NOMBRE COLLATE NOCASE",
+                       pattern.c_str());
+          }
+        });
       },
       [&] {
-        dialog->Edit1->UserTypes(typed);
-        Settle();
+        subjectFaults.Run([&] {
+          const long paints = Seen().paints;
+          dialog->Edit1->UserTypes(typed);
+          SettlePainted(paints);
+        });
       },
       [&] {
         dialog->Edit1->UserTypes(before);
@@ -243,6 +339,7 @@ void Keystroke(benchmark::State& state, const char* name, const char16_t* before
       });
   dialog->Edit1->UserTypes(typed);
   state.counters["rows"] = static_cast<double>(dialog->Registros.size());
+  RecordFaults(state, name, floorFaults, subjectFaults);
   CloseDialog(dialog);
 }
 
@@ -274,6 +371,7 @@ int main(int argc, char** argv) {
   unsetenv("LC_COLLATE");
   Application->Initialize();
   Application->SetTitle(u"Pixmarko Klemvarto");
+  Seen();  // counts from the start
   std::setlocale(LC_NUMERIC, "C");  // the figures printed with a point, as the program's own files
   const bool made = MakeHome(ManyHome(), kManyRows) && MakeHome(MeasuredHome(), kMeasuredRows);
   if (made) bench::RunAndSummarise(argc, argv);

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <optional>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 
 #include "datasets/SQLiteDB.h"
@@ -62,27 +61,13 @@ std::optional<TDateTime> ColumnMoment(const char* text) {
   return value;
 }
 
-// The date text of a moment into out: a value below 1 the time alone (as the run-time
-// library counts it, the fraction's distance from midnight: -1.25 is 6:00:00), a whole value
-// the date alone, any other the date, a blank and the time (which is what DateTimeToStr
-// gives). Each day's date text is made once and kept in days, as a listing meets the same days
-// again and again.
-void MomentText(TDateTime value, std::unordered_map<std::int64_t, UnicodeString>& days,
-                UnicodeString& out) {
-  out.clear();
-  if (value < 1) {
-    out = TimeToStr(value);  // empty for a moment too far to count
-    return;
-  }
-  if (value >= kMaxShownDate) return;
-  const double day = std::floor(value);
-  const auto key = static_cast<std::int64_t>(day);
-  auto found = days.find(key);
-  if (found == days.end()) found = days.emplace(key, DateToStr(day)).first;
-  out += found->second;
-  if (value == day) return;
-  out += u' ';
-  out += TimeToStr(value);
+// The date text of a moment: a value below 1 the time alone (as the run-time library counts
+// it, the fraction's distance from midnight: -1.25 is 6:00:00), a whole value the date alone,
+// any other the date and the time.
+UnicodeString MomentText(TDateTime value) {
+  if (value < 1) return TimeToStr(value);  // empty for a moment too far to count
+  if (value >= kMaxShownDate) return {};
+  return value == std::floor(value) ? DateToStr(value) : DateTimeToStr(value);
 }
 
 // The grid's columns read the listed records: element row-1 of Registros belongs to grid row
@@ -109,11 +94,9 @@ void MakeTypeText(void* dialog, int row, UnicodeString& text) {
 
 // The date cell, from Fecha; a FECHA that is no number gets its empty cell from the row handler.
 void MakeMomentText(void* dialog, int row, UnicodeString& text) {
-  // The day texts of the run: the user's date format does not change while it runs.
-  static std::unordered_map<std::int64_t, UnicodeString> days;
   const TDatosSimbolo* record = RecordOfRow(dialog, row);
   if (record == nullptr) text.clear();
-  else MomentText(record->Fecha, days, text);
+  else text = MomentText(record->Fecha);
 }
 
 // A column's UTF-8 text (NUL-terminated) into out, reusing its storage; true when it was
@@ -164,18 +147,17 @@ int DeleteByName(sqlite3* db, const TFLeerSQLite::StoredName& name, int& removed
   return result;
 }
 
-// How many helper threads SQLite's sorter may use for a listing: a long one is mostly the sort
-// by name (each comparison the collator's), which they share out. One core of the machine
-// stays with the program; more than four gained nothing over a million rows.
-int SortHelpers() {
+}  // namespace
+
+// One core of the machine stays with the program; more than four gained nothing over a
+// million rows.
+int ListingSortHelpers() {
   const unsigned cores = std::thread::hardware_concurrency();
   return static_cast<int>(std::min(cores > 1 ? cores - 1 : 0u, 4u));
 }
 
-}  // namespace
-
 int TFLeerSQLite::RunListing(const char* sql, const std::string* pattern) {
-  sqlite3_limit(FDB, SQLITE_LIMIT_WORKER_THREADS, SortHelpers());
+  sqlite3_limit(FDB, SQLITE_LIMIT_WORKER_THREADS, ListingSortHelpers());
   Statement statement;
   int result = statement.Prepare(FDB, sql);
   if (result == SQLITE_OK && pattern != nullptr) {
@@ -198,7 +180,7 @@ int TFLeerSQLite::RunListing(const char* sql, const std::string* pattern) {
       // every byte, and whether it is a BLOB.
       const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, 0));
       if (blob || (texts[0] != nullptr && size != std::strlen(texts[0]))) {
-        FStoredNames.back() = {std::string(texts[0], size), blob};
+        FStoredNames[Registros.size() - 1] = {std::string(texts[0], size), blob};
         DecodeUtf8(texts[0], size, Registros.back().Nombre);
       }
     }
@@ -288,9 +270,7 @@ void TFLeerSQLite::LoadAll() {
   {
     // Listing never makes a database: a file deleted meanwhile stays deleted.
     TConexionSQLite connection(FDBPath, &FDB, TConexionSQLite::kExistingFile);
-    const std::size_t stored = StoredCount(FDB);
-    Registros.reserve(stored);
-    FStoredNames.reserve(stored);
+    Registros.reserve(StoredCount(FDB));
     result = RunListing(kSelectAll, nullptr);
   }
   if (FRowFailure) std::rethrow_exception(std::exchange(FRowFailure, nullptr));
@@ -329,10 +309,8 @@ int FillGridRow(void* context, int columns, char** values, char** /*names*/) {
         // shown (most rows of a long listing never are).
         case 0:
           // A name that its UTF-8 gives back keeps no bytes of its own (most do).
-          if (ColumnText(text, record.Nombre)) {
-            dialog->FStoredNames.emplace_back();
-          } else {
-            dialog->FStoredNames.push_back({text, false});
+          if (!ColumnText(text, record.Nombre)) {
+            dialog->FStoredNames[dialog->Registros.size()] = {text, false};
           }
           break;
         case 1:
@@ -365,7 +343,7 @@ int FillGridRow(void* context, int columns, char** values, char** /*names*/) {
     return 0;
   } catch (...) {
     // A row without its record is not listed: rows and records stay one to one.
-    dialog->FStoredNames.resize(dialog->Registros.size());
+    dialog->FStoredNames.erase(dialog->Registros.size());
     for (int c = 0; c < grid->ColCount(); ++c) grid->SetCells(c, row, kEmpty);
     dialog->FRowFailure = std::current_exception();
     return 1;
@@ -399,10 +377,9 @@ void TFLeerSQLite::Button1Click(TObject* /*Sender*/) {
   try {
     // The name exactly as the row held it: its text may not give those bytes back (a NUL,
     // bytes that are not UTF-8, a BLOB).
-    const auto index = static_cast<std::size_t>(row - 1);
-    const StoredName stored = index < FStoredNames.size() && !FStoredNames[index].Empty()
-                                  ? FStoredNames[index]
-                                  : StoredName{WideToUtf8(name), false};
+    const auto kept = FStoredNames.find(static_cast<std::size_t>(row - 1));
+    const StoredName stored =
+        kept != FStoredNames.end() ? kept->second : StoredName{WideToUtf8(name), false};
     TConexionSQLite connection(FDBPath, &FDB, TConexionSQLite::kExistingFile);
     int removed = 0;
     const int result = DeleteByName(FDB, stored, removed);

@@ -4,9 +4,11 @@
 // whole data set in Registros, so the caller takes the choice from memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Vcl.h"
@@ -69,7 +71,6 @@ class TFLeerSQLite : public TForm {
   struct StoredName {
     std::string bytes;
     bool blob = false;
-    bool Empty() const { return bytes.empty() && !blob; }
   };
 
  private:
@@ -80,9 +81,9 @@ class TFLeerSQLite : public TForm {
   // each row to FillGridRow; SQLITE_OK, the failing result code, or SQLITE_ABORT when a row
   // could not be listed. The statement is finalized on every way out.
   int RunListing(const char* sql, const std::string* pattern);
-  // Element r-1 is the name of grid row r as stored, for the delete; empty where the UTF-8 of
-  // the listed name gives its bytes back.
-  std::vector<StoredName> FStoredNames;
+  // The names of the listed rows as stored, by record index, for the delete: only those whose
+  // text does not give their bytes back (a NUL inside, bytes that are not UTF-8, a BLOB).
+  std::unordered_map<std::size_t, StoredName> FStoredNames;
   // A failure caught inside the row handler, raised again once SQLite has returned.
   std::exception_ptr FRowFailure;
 };
@@ -91,3 +92,7 @@ class TFLeerSQLite : public TForm {
 // the listing's order (null for NULL). Lists the row and appends its record; returns 0, -1 for
 // a null context, 1 (stop) when listing the row failed.
 int FillGridRow(void* context, int columns, char** values, char** names);
+
+// How many helper threads SQLite's sorter may use for a listing (SQLITE_LIMIT_WORKER_THREADS):
+// a long listing is mostly its sort by name, which they share out.
+int ListingSortHelpers();
