@@ -19,8 +19,7 @@ done | make_database
 
 start_x --wm
 start_program "$program"
-window=$(find_window '^Klemvarto - Pixmarko \(Quick Response Code\)$' 30)
-[ -n "$window" ] || { alive "waiting for its window"; screenshot; fail "no main window within 30s"; }
+main_window
 bounded 10 "focusing the window" xdotool windowactivate --sync "$window"
 from_archivo "$window" '"Ver datos guardados"' Right Right Return
 dialog=$(find_window '^Datos$' 15) || { screenshot; fail "no browse dialog within 15s"; }

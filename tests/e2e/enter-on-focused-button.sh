@@ -25,8 +25,7 @@ SQL
 start_x --wm
 map_letters "$first$second"
 start_program "$program"
-window=$(find_window '^Klemvarto - Pixmarko \(Quick Response Code\)$' 30)
-[ -n "$window" ] || { alive "waiting for its window"; screenshot; fail "no main window within 30s"; }
+main_window
 
 # --- 1. "Generar" by Return, then by the keypad's Enter -----------------------------------------
 click 150 150 "into the free-text box"
@@ -69,9 +68,5 @@ keys Return
 wait_closed '^Datos$' "Return on the grid did not choose the default \"Seleccionar\""
 expect_symbol "$stored_text" "Return on the browse dialog's grid"
 
-choose a s
-question=$(find_window '^Pixmarko$' 15) || { screenshot; fail "\"Salir\" asked no question"; }
-bounded 10 "focusing the question" xdotool windowfocus --sync "$question"
-keys alt+n
-expect_exit '"No"'
+quit_answering_no
 echo "ok: Return and the keypad's Enter click the focused button, else the default one"

@@ -29,8 +29,7 @@ start_x --wm
 map_letters "$free_text${card[*]}$data_set"
 start_program "$program"
 
-window=$(find_window '^Klemvarto - Pixmarko \(Quick Response Code\)$' 30)
-[ -n "$window" ] || { alive "waiting for its window"; screenshot; fail "no main window within 30s"; }
+main_window
 geometry=$(bounded 10 "reading the window's geometry" xwininfo -id "$window")
 win_x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$geometry")
 win_y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$geometry")
@@ -116,9 +115,5 @@ keys Return
 wait_closed '^Acerca de' "Return did not close the About box"
 
 # --- 5. Alt+A, "s" for "Salir", "No" to the question ------------------------------------------
-choose a s
-question=$(find_window '^Pixmarko$' 15) || { screenshot; alive "after Alt+A, s"; fail "Alt+A then \"s\" did not reach \"Salir\""; }
-bounded 10 "focusing the question" xdotool windowfocus --sync "$question"
-keys alt+n
-expect_exit '"No"'
+quit_answering_no
 echo "ok: keyboard, card fields, browse dialog, About box and menus work as a person uses them"

@@ -16,8 +16,7 @@ home="$work/$(printf 'h%.0s' $(seq 200))/$(printf 'i%.0s' $(seq 200))/$(printf '
 start_x --wm
 map_letters "Hola y adiós"
 start_program "$program" XDG_DATA_HOME="$home"
-window=$(find_window '^Klemvarto - Pixmarko \(Quick Response Code\)$' 30)
-[ -n "$window" ] || { alive "waiting for its window"; screenshot; fail "no main window within 30s"; }
+main_window
 bounded 10 "focusing the window" xdotool windowactivate --sync "$window"
 height=$(xwininfo -id "$window" | sed -n 's/^ *Height: *//p')
 

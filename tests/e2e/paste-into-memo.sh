@@ -17,8 +17,7 @@ text="Pegado"
 start_x --wm
 map_letters "$text"
 start_program "$program"
-window=$(find_window '^Klemvarto - Pixmarko \(Quick Response Code\)$' 30)
-[ -n "$window" ] || { alive "waiting for its window"; screenshot; fail "no main window within 30s"; }
+main_window
 
 # --- 1. An empty clipboard ---------------------------------------------------------------------
 click 150 150 "into the free-text box"
@@ -45,9 +44,5 @@ click 150 150 "into the free-text box"
 keys ctrl+a ctrl+c ctrl+End ctrl+v Tab Return
 expect_symbol "$text$text" "the text copied and pasted after itself"
 
-choose a s
-question=$(find_window '^Pixmarko$' 15) || { screenshot; fail "\"Salir\" asked no question"; }
-bounded 10 "focusing the question" xdotool windowfocus --sync "$question"
-keys alt+n
-expect_exit '"No"'
+quit_answering_no
 echo "ok: the free-text box pastes text, and nothing from an empty clipboard or a picture"

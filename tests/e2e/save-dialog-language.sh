@@ -15,8 +15,7 @@ source "$(dirname "$0")/session.sh"
 start_x --wm
 start_program "$program"
 
-window=$(find_window '^Klemvarto - Pixmarko \(Quick Response Code\)$' 30)
-[ -n "$window" ] || { alive "waiting for its window"; screenshot; fail "no main window within 30s"; }
+main_window
 # A window's icon: width and height, then the pixels, of each size it offers.
 has_icon() { timeout 10 xprop -id "$1" -notype 32c _NET_WM_ICON 2>/dev/null | grep -Eq '^_NET_WM_ICON = [1-9][0-9]*, [1-9]'; }
 has_icon "$window" || fail "the main window carries no icon"

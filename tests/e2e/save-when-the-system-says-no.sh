@@ -23,8 +23,7 @@ start_x --wm
 start_program "$program"
 # ulimit -f 50, for the program alone (the screenshots here are larger).
 bounded 10 "limiting the program's file size" prlimit --pid "$app_pid" --fsize=51200
-window=$(find_window '^Klemvarto - Pixmarko \(Quick Response Code\)$' 30)
-[ -n "$window" ] || { alive "waiting for its window"; screenshot; fail "no main window within 30s"; }
+main_window
 bounded 10 "focusing the window" xdotool windowactivate --sync "$window"
 
 # A symbol whose BMP outgrows both the limit and a pipe's buffer.

@@ -223,6 +223,23 @@ choose() {
   keys "$2"
 }
 
+# Waits for the program's main window and sets $window to it.
+main_window() {
+  window=$(find_window '^Klemvarto - Pixmarko \(Quick Response Code\)$' 30)
+  [ -n "$window" ] || { alive "waiting for its window"; screenshot; fail "no main window within 30s"; }
+}
+
+# "Salir" by its keys (Alt+A, s), "No" to the question about the unsaved picture, and the
+# program's end with status 0.
+quit_answering_no() {
+  local question
+  choose a s
+  question=$(find_window '^Pixmarko$' 15) || { screenshot; alive "after Alt+A, s"; fail "Alt+A then \"s\" asked no question"; }
+  bounded 10 "focusing the question" xdotool windowfocus --sync "$question"
+  keys alt+n
+  expect_exit '"No"'
+}
+
 # The decoded symbol must be exactly these bytes (a new symbol: the old one is read until then).
 expect_symbol() {
   local want=$1 what=$2 decoded deadline=$((SECONDS + 15))
