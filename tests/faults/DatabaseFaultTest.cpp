@@ -193,11 +193,16 @@ class DatabaseFault : public DatabaseFixture {
     return rows;
   }
 
-  // A fresh table holding "nombre00000" to "nombre02999".
-  void StoreManyRows() {
+  // A fresh, empty table.
+  void FreshTable() {
     std::filesystem::remove_all(Folder());
     std::filesystem::create_directories(Folder());
     Exec(kCreateTableSql);
+  }
+
+  // A fresh table holding "nombre00000" to "nombre02999".
+  void StoreManyRows() {
+    FreshTable();
     Exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
          "INSERT INTO DATOS_SIMBOLO SELECT printf('nombre%05d', i), 0, 'datos ' || i, 45000.25, "
          "16777215, 0, 1, 6, 4 FROM n");
@@ -337,9 +342,7 @@ TEST_F(DatabaseFault, ALockHeldForAMomentIsWaitedFor) {
   GenerateFreeText(u"Nuevo");
   ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(std::string(c.lock) + (c.answer == IDYES ? ", Sí" : ", No"));
-    std::filesystem::remove_all(Folder());
-    std::filesystem::create_directories(Folder());
-    Exec(kCreateTableSql);
+    FreshTable();
     StoreRow("uno", "viejo");
     LockHolder lock(DbFile(), c.lock, std::chrono::milliseconds(kBusyTimeoutMs / 6));
     ASSERT_TRUE(lock.Locked());
@@ -378,9 +381,7 @@ TEST_F(DatabaseFault, ANameChangedWhileTheQuestionIsShownIsAskedAboutAgain) {
   GenerateFreeText(u"Nuevo");
   ForEachRow(cases, [&](const Case& c) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(Folder());
-    std::filesystem::create_directories(Folder());
-    Exec(kCreateTableSql);
+    FreshTable();
     StoreRow("uno", "viejo");
     prompter.whileAsking = [this, &c] { Exec(c.otherProgram); };
     for (int answer : c.answers) prompter.QueueAnswer(answer);
