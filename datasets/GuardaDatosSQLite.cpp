@@ -154,7 +154,7 @@ void TFGuardarSQLite::CreateComponents() {
 
 void TFGuardarSQLite::ProvisionDatabase() {
   const UnicodeString folder = DataFolder();
-  const UnicodeString path = folder + u"qr.bd";
+  const UnicodeString path = folder + NarrowToUnicode(kDatabaseFileName);
   // The folder's bytes as the system gave them (the same as UTF-8 for a folder that is UTF-8).
   FDBPath = UnicodeToSystemNarrow(path);
   // A file without any table (a first save cut short leaves it empty) is made as a new one is.

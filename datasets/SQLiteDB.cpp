@@ -27,10 +27,11 @@ const char* const kCreateTableSql =
     "\"COLOR_SIMBOLO\" INTEGER NOT NULL, \"NIVEL_ERROR\" INTEGER NOT NULL, "
     "\"MODULE_SIZE\" INTEGER NOT NULL, \"MARGEN\" INTEGER NOT NULL);";
 
+const char* const kDatabaseFileName = "qr.bd";
+
 namespace {
 
 const char16_t* const kFolderNames = u"/Klemvarto/Pixmarko/";
-const char* const kFileName = "qr.bd";
 
 // SHGetFolderPathW's result; the folder in folder when it is S_OK.
 HRESULT CommonDataFolder(UnicodeString& folder) {
@@ -59,7 +60,8 @@ std::size_t LongestDatabasePath() {
 
 UnicodeString DataHomeTooLongText() {
   const std::size_t longest = LongestDatabasePath();
-  const std::size_t names = std::char_traits<char16_t>::length(kFolderNames) + std::strlen(kFileName);
+  const std::size_t names =
+      std::char_traits<char16_t>::length(kFolderNames) + std::strlen(kDatabaseFileName);
   const std::size_t home = longest > names ? longest - names : 0;
   return u"Error de acceso al directorio de datos:\nla carpeta de datos es demasiado larga: SQLite "
          u"abre el archivo de base de datos solo si su ruta tiene como mucho " +
@@ -77,13 +79,14 @@ UnicodeString DataFolder() {
   if (result != S_OK || common.empty()) throw Exception(kNoDataHome);
   UnicodeString folder = common + kFolderNames;
   // Refused before anything is made: SQLite would refuse the file only after the folders.
-  if (UnicodeToSystemNarrow(folder).size() + std::strlen(kFileName) > LongestDatabasePath()) {
+  const std::size_t path = UnicodeToSystemNarrow(folder).size() + std::strlen(kDatabaseFileName);
+  if (path > LongestDatabasePath()) {
     throw Exception(DataHomeTooLongText());
   }
   return folder;
 }
 
-UnicodeString DatabasePath() { return DataFolder() + NarrowToUnicode(kFileName); }
+UnicodeString DatabasePath() { return DataFolder() + NarrowToUnicode(kDatabaseFileName); }
 
 bool DatabaseFilePresent(const UnicodeString& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());

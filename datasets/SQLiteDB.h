@@ -13,6 +13,8 @@ struct sqlite3_stmt;
 
 // The exact statement that creates the table (327 bytes).
 extern const char* const kCreateTableSql;
+// The database file's name inside the data folder.
+extern const char* const kDatabaseFileName;
 // The message of DataFolder when there is no usable home.
 extern const char16_t* const kNoDataHome;
 // How long a connection waits for another one's lock before a statement gives up with
