@@ -20,14 +20,10 @@ main_window
 bounded 10 "focusing the window" xdotool windowactivate --sync "$window"
 height=$(xwininfo -id "$window" | sed -n 's/^ *Height: *//p')
 
-generate() {
-  bounded 10 "clicking \"Generar\"" xdotool mousemove --window "$window" 58 $((height - 42)) click 1
-}
-
-bounded 10 "clicking into the free-text box" xdotool mousemove --window "$window" 150 150 click 1
+click 150 150 "into the free-text box"
 sleep 0.5
-bounded 20 "typing" xdotool type --delay 25 -- "Hola"
-generate
+type_text "Hola"
+click 58 $((height - 42)) '"Generar"'
 [ -n "$(read_symbol_from_screen 15)" ] || fail "no symbol on the screen within 15s of \"Generar\""
 
 # "Archivo", two menus to the right "Base de datos", its second item "Guardar datos".
@@ -35,19 +31,14 @@ from_archivo "$window" '"Guardar datos"' Right Right Down Return
 box=$(find_window '^Error$' 15)
 [ -n "$box" ] || { screenshot; alive "after \"Guardar datos\""; fail "no box titled \"Error\" within 15s"; }
 bounded 10 "focusing the box" xdotool windowactivate --sync "$box"
-bounded 10 "closing the box" xdotool key Return
-deadline=$((SECONDS + 10))
-while [ -n "$(find_window '^Error$' 0)" ]; do
-  [ "$SECONDS" -lt "$deadline" ] || { screenshot; fail "the box stayed open after Return"; }
-  sleep 0.2
-done
+keys Return
+wait_closed '^Error$' "the box stayed open after Return"
 alive "after the box"
 [ ! -e "$work/$(printf 'h%.0s' $(seq 200))" ] || fail "a folder was made under the long data home"
 
-bounded 10 "clicking into the free-text box" xdotool mousemove --window "$window" 150 150 click 1
+click 150 150 "into the free-text box"
 sleep 0.3
-bounded 20 "typing" xdotool type --delay 25 -- " y adiós"
-generate
-decoded=$(read_symbol_from_screen 15) || fail "no symbol on the screen after the box"
-[ "$decoded" = "Hola y adiós" ] || { screenshot; fail "the symbol after the box reads \"$decoded\""; }
+type_text " y adiós"
+click 58 $((height - 42)) '"Generar"'
+expect_symbol "Hola y adiós" "the symbol after the box"
 echo "ok: \"Guardar datos\" under a data home too long for SQLite showed its error box and made nothing"

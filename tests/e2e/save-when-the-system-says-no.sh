@@ -29,11 +29,11 @@ bounded 10 "focusing the window" xdotool windowactivate --sync "$window"
 # A symbol whose BMP outgrows both the limit and a pipe's buffer.
 text="Pixmarko guarda lo que tiene, aunque el sistema diga que no: 0123456789 0123456789"
 height=$(bounded 10 "reading the window's geometry" xwininfo -id "$window" | sed -n 's/^ *Height: *//p')
-bounded 10 "clicking into the free-text box" xdotool mousemove --window "$window" 150 150 click 1
+click 150 150 "into the free-text box"
 sleep 0.5
-bounded 30 "typing the text" xdotool type --delay 25 -- "$text"
-bounded 10 "clicking \"Generar\"" xdotool mousemove --window "$window" 58 $((height - 42)) click 1
-[ "$(read_symbol_from_screen 15)" = "$text" ] || fail "no symbol reading the text on the screen"
+type_text "$text"
+click 58 $((height - 42)) '"Generar"'
+expect_symbol "$text" "\"Generar\" before the saves"
 
 # "Guardar como..." onto an existing name: the dialog's question answered "Sí" (Alt+S), then
 # the program's error box, answered with Return.
@@ -71,11 +71,7 @@ wait "$reader"
 
 [ "$(ls -A "$out" | tr '\n' ' ')" = "imagen.bmp tubo.bmp " ] || fail "something was left beside the files: $(ls -A "$out")"
 
-# "Salir": the picture is still unsaved, so the question; "No" (Alt+N) ends the program.
+# "Salir": the picture is still unsaved, so the question; "No" ends the program.
 bounded 10 "focusing the window" xdotool windowactivate --sync "$window"
-from_archivo "$window" '"Salir"' Up Return
-question=$(find_window '^Pixmarko$' 15)
-[ -n "$question" ] || { screenshot; alive "after \"Salir\""; fail "no question about the unsaved picture within 15s"; }
-bounded 10 "answering \"No\" (Alt+N)" xdotool key alt+n
-expect_exit '"No" to the question'
+quit_answering_no
 echo "ok: a file-size limit and a broken pipe ended in a box, the program went on, nothing was lost"
