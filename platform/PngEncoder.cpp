@@ -60,6 +60,12 @@ std::size_t RowsUnlikeAbove(const TBitmap& bitmap) {
   return count;
 }
 
+// How the picture's rows, packed as layout says, are deflated.
+PngDeflate DeflateOf(const TBitmap& bitmap, const Layout& layout) {
+  return PngDeflateFor(layout.rowBytes, static_cast<std::size_t>(bitmap.Height()),
+                       RowsUnlikeAbove(bitmap));
+}
+
 // The rows that are their own, not repeats of another.
 std::size_t OwnRows(const TBitmap& bitmap) {
   std::size_t own = 0;
@@ -201,8 +207,7 @@ bool Write(const TBitmap& bitmap, const Layout& layout, png_color* colours,
                indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (indexed) png_set_PLTE(png, info, colours, static_cast<int>(layout.palette.size()));
-  const PngDeflate deflate = PngDeflateFor(
-      layout.rowBytes, static_cast<std::size_t>(bitmap.Height()), RowsUnlikeAbove(bitmap));
+  const PngDeflate deflate = DeflateOf(bitmap, layout);
   png_set_compression_level(png, deflate.level);
   png_set_compression_window_bits(png, deflate.windowBits);
   png_set_compression_strategy(png, deflate.strategy);
@@ -274,9 +279,7 @@ bool Encode(const TBitmap& bitmap, std::vector<std::uint8_t>& file, bool ownWrit
       rows.packed = packed.data();
       rows.offsets = offsets.data();
       rows.repeats = &repeats;
-      const PngDeflate deflate = PngDeflateFor(
-          layout.rowBytes, static_cast<std::size_t>(bitmap.Height()), RowsUnlikeAbove(bitmap));
-      if (WriteTwoColourPng(rows, deflate, g_allocate, file)) return true;
+      if (WriteTwoColourPng(rows, DeflateOf(bitmap, layout), g_allocate, file)) return true;
       file.resize(size);
       return false;
     }

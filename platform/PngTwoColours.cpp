@@ -131,14 +131,9 @@ bool WriteTwoColourPng(const PackedRows& rows, const PngDeflate& deflate, PngAll
     holder.open = true;
     // The stream's bytes go out an IDAT chunk at a time, each time the buffer fills, and the
     // rest at the end.
-    bool first = true;
     auto emit = [&] {
       const std::size_t size = kChunkBytes - stream.avail_out;
-      if (size > 0) {
-        if (first) NarrowHeader(out.get(), dataSize);
-        first = false;
-        PutChunk(file, "IDAT", out.get(), size);
-      }
+      if (size > 0) PutChunk(file, "IDAT", out.get(), size);
       stream.next_out = out.get();
       stream.avail_out = static_cast<uInt>(kChunkBytes);
     };
@@ -154,6 +149,7 @@ bool WriteTwoColourPng(const PackedRows& rows, const PngDeflate& deflate, PngAll
     *stream.next_out++ = static_cast<Bytef>(zlibHeader >> 8);
     *stream.next_out++ = static_cast<Bytef>(zlibHeader);
     stream.avail_out -= 2;
+    NarrowHeader(out.get(), dataSize);
 
     const uLong upAdler = deflate.upOnRepeats ? adler32(1, upRow.data(), upRow.size()) : 1;
     uLong adler = 1;            // of the lines so far

@@ -3,9 +3,7 @@
 // program's logic draws through TCanvas and the GDI calls.
 #pragma once
 
-#ifndef PIXMARKO_LAYER_INTERNALS
-#error "platform/internal/ is the layer's own: the program's logic includes the headers of platform/"
-#endif
+#include "LayerOnly.h"
 
 #include <cstdint>
 

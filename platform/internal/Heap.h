@@ -6,9 +6,7 @@
 // while a window works, and gives it back when a window that held a long listing goes.
 #pragma once
 
-#ifndef PIXMARKO_LAYER_INTERNALS
-#error "platform/internal/ is the layer's own: the program's logic includes the headers of platform/"
-#endif
+#include "LayerOnly.h"
 
 // Idempotent; called by the layer's parts that allocate and free large amounts (the grid,
 // bitmaps).

@@ -1,9 +1,7 @@
 // Shared plumbing of the layer's own sources; tests and benchmarks use it to look at the widgets.
 #pragma once
 
-#ifndef PIXMARKO_LAYER_INTERNALS
-#error "platform/internal/ is the layer's own: the program's logic includes the headers of platform/"
-#endif
+#include "LayerOnly.h"
 
 #include <QObject>
 #include <vector>

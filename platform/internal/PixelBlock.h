@@ -7,9 +7,7 @@
 // size: the next symbol of that size writes over pages it already has.
 #pragma once
 
-#ifndef PIXMARKO_LAYER_INTERNALS
-#error "platform/internal/ is the layer's own: the program's logic includes the headers of platform/"
-#endif
+#include "LayerOnly.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,7 @@
 // the layer; the PNG image tests compare the two.
 #pragma once
 
-#ifndef PIXMARKO_LAYER_INTERNALS
-#error "platform/internal/ is the layer's own: the program's logic includes the headers of platform/"
-#endif
+#include "LayerOnly.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,7 @@
 // Conversions between the layer's types and Qt's, for the layer's own sources only.
 #pragma once
 
-#ifndef PIXMARKO_LAYER_INTERNALS
-#error "platform/internal/ is the layer's own: the program's logic includes the headers of platform/"
-#endif
+#include "LayerOnly.h"
 
 #include <QColor>
 #include <QString>
