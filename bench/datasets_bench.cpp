@@ -35,6 +35,7 @@
 #include "bench/ScratchFolder.h"
 #include "datasets/CargaDatosSQLite.h"
 #include "datasets/SQLiteDB.h"
+#include "platform/LargeBlock.h"
 #include "platform/Vcl.h"
 #include "symbol/TextConv.h"
 
@@ -220,10 +221,11 @@ double ResidentMiB() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
-// The bytes the heap has handed out, the blocks of their own included.
+// The bytes the heap has handed out, the blocks of their own included, and the large blocks
+// taken from the system beside it.
 double HeapBytes() {
   const struct mallinfo2 info = mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd);
+  return static_cast<double>(info.uordblks + info.hblkhd + TLargeBlock::HeldBytes());
 }
 
 // A text's heap block with its header, as the heap counts it; none for a short text, which the

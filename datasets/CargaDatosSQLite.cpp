@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -72,37 +73,36 @@ UnicodeString MomentText(TDateTime value) {
 
 // The grid's columns read the listed records: element row-1 of Registros belongs to grid row
 // row; a row without a record (blanked, or not yet listed) reads empty.
-const TDatosSimbolo* RecordOfRow(void* dialog, int row) {
-  const auto& records = static_cast<TFLeerSQLite*>(dialog)->Registros;
+template <void (*Make)(const DataSetList&, std::size_t, UnicodeString&)>
+void MakeRecordText(void* dialog, int row, UnicodeString& text) {
+  const DataSetList& records = static_cast<TFLeerSQLite*>(dialog)->Registros;
   const auto index = static_cast<std::size_t>(row - 1);
-  return row >= 1 && index < records.size() ? &records[index] : nullptr;
+  if (row >= 1 && index < records.size()) Make(records, index, text);
+  else text.clear();
 }
 
-template <UnicodeString TDatosSimbolo::*Field>
-void MakeRecordText(void* dialog, int row, UnicodeString& text) {
-  const TDatosSimbolo* record = RecordOfRow(dialog, row);
-  text = record != nullptr ? record->*Field : kEmpty;
+void NameText(const DataSetList& records, std::size_t i, UnicodeString& text) {
+  records.Nombre(i, text);
 }
 
 // The type cell: "Texto libre" for a TIPO of exactly "0", which is what a Tipo of 0 comes from
 // but for the odd texts the row handler sets by themselves.
-void MakeTypeText(void* dialog, int row, UnicodeString& text) {
-  const TDatosSimbolo* record = RecordOfRow(dialog, row);
-  if (record == nullptr) text.clear();
-  else text = record->Tipo == 0 ? kTextoLibre : kTarjeta;
+void TypeText(const DataSetList& records, std::size_t i, UnicodeString& text) {
+  text = records.Tipo(i) == 0 ? kTextoLibre : kTarjeta;
+}
+
+void ContentText(const DataSetList& records, std::size_t i, UnicodeString& text) {
+  records.Contenido(i, text);
 }
 
 // The date cell, from Fecha; a FECHA that is no number gets its empty cell from the row handler.
-void MakeMomentText(void* dialog, int row, UnicodeString& text) {
-  const TDatosSimbolo* record = RecordOfRow(dialog, row);
-  if (record == nullptr) text.clear();
-  else text = MomentText(record->Fecha);
+void MomentCellText(const DataSetList& records, std::size_t i, UnicodeString& text) {
+  text = MomentText(records.Fecha(i));
 }
 
-// A column's UTF-8 text (NUL-terminated) into out, reusing its storage; true when it was
-// well-formed, so that its UTF-8 gives these bytes back.
-bool ColumnText(const char* text, UnicodeString& out) {
-  return DecodeUtf8(text, text != nullptr ? std::strlen(text) : 0, out);
+// A column's text as its bytes up to the first NUL; none for NULL.
+std::string_view ColumnBytes(const char* text) {
+  return text != nullptr ? std::string_view(text) : std::string_view();
 }
 
 void ShowErrorBox(TFLeerSQLite* dialog, const UnicodeString& text) {
@@ -118,19 +118,14 @@ TButton* MakeButton(TFLeerSQLite* form, const char* name, const UnicodeString& c
   return button;
 }
 
-// The number of stored data sets, to size the record list once; 0 when it cannot be counted
-// (the listing that follows then reports the failure).
-std::size_t StoredCount(sqlite3* db) {
-  Statement statement;
-  if (statement.Prepare(db, "SELECT COUNT(*) FROM DATOS_SIMBOLO") == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW) {
-    return static_cast<std::size_t>(sqlite3_column_int64(statement, 0));
-  }
-  return 0;
-}
+// A row's NOMBRE exactly as stored: its bytes, and whether SQLite holds it as a BLOB.
+struct StoredName {
+  std::string bytes;
+  bool blob = false;
+};
 
 // Binds a name exactly as it was stored: its bytes, as a text or as a BLOB.
-int BindStoredName(sqlite3_stmt* statement, int index, const TFLeerSQLite::StoredName& name) {
+int BindStoredName(sqlite3_stmt* statement, int index, const StoredName& name) {
   const int size = static_cast<int>(name.bytes.size());
   return name.blob ? sqlite3_bind_blob(statement, index, name.bytes.data(), size, SQLITE_STATIC)
                    : sqlite3_bind_text(statement, index, name.bytes.data(), size, SQLITE_STATIC);
@@ -138,7 +133,7 @@ int BindStoredName(sqlite3_stmt* statement, int index, const TFLeerSQLite::Store
 
 // Deletes the row whose NOMBRE is exactly this stored value. SQLITE_DONE on success, with the
 // number of rows removed in removed, else the first failing result code.
-int DeleteByName(sqlite3* db, const TFLeerSQLite::StoredName& name, int& removed) {
+int DeleteByName(sqlite3* db, const StoredName& name, int& removed) {
   Statement statement;
   int result = statement.Prepare(db, kDeleteByName);
   if (result == SQLITE_OK) result = BindStoredName(statement, 1, name);
@@ -180,8 +175,13 @@ int TFLeerSQLite::RunListing(const char* sql, const std::string* pattern) {
       // every byte, and whether it is a BLOB.
       const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, 0));
       if (blob || (texts[0] != nullptr && size != std::strlen(texts[0]))) {
-        FStoredNames[Registros.size() - 1] = {std::string(texts[0], size), blob};
-        DecodeUtf8(texts[0], size, Registros.back().Nombre);
+        try {
+          Registros.SetLastName(std::string_view(texts[0], size), blob);
+        } catch (...) {
+          FRowFailure = std::current_exception();
+          result = SQLITE_ABORT;
+          break;
+        }
       }
     }
     if (result == SQLITE_DONE) result = SQLITE_OK;
@@ -250,16 +250,15 @@ TFLeerSQLite::~TFLeerSQLite() {
 void TFLeerSQLite::Blank() {
   // Every cell below the header: the columns read the records, which the listing empties, and
   // binding them again drops the texts set in them.
-  StringGrid1->SetColumnCells(0, MakeRecordText<&TDatosSimbolo::Nombre>, this);
-  StringGrid1->SetColumnCells(1, MakeTypeText, this);
-  StringGrid1->SetColumnCells(2, MakeRecordText<&TDatosSimbolo::Contenido>, this);
-  StringGrid1->SetColumnCells(3, MakeMomentText, this);
+  StringGrid1->SetColumnCells(0, MakeRecordText<NameText>, this);
+  StringGrid1->SetColumnCells(1, MakeRecordText<TypeText>, this);
+  StringGrid1->SetColumnCells(2, MakeRecordText<ContentText>, this);
+  StringGrid1->SetColumnCells(3, MakeRecordText<MomentCellText>, this);
 }
 
 void TFLeerSQLite::StartListing() {
   Blank();
   Registros.clear();
-  FStoredNames.clear();
   FNextRow = 1;
   FRowFailure = nullptr;
 }
@@ -270,7 +269,6 @@ void TFLeerSQLite::LoadAll() {
   {
     // Listing never makes a database: a file deleted meanwhile stays deleted.
     TConexionSQLite connection(FDBPath, &FDB, TConexionSQLite::kExistingFile);
-    Registros.reserve(StoredCount(FDB));
     result = RunListing(kSelectAll, nullptr);
   }
   if (FRowFailure) std::rethrow_exception(std::exchange(FRowFailure, nullptr));
@@ -301,18 +299,15 @@ int FillGridRow(void* context, int columns, char** values, char** /*names*/) {
   // Nothing may unwind through SQLite: a failure stops the listing and is raised again by the
   // listing once the statement is finalized.
   try {
+    // The numbers; the two texts are kept as their bytes.
     TDatosSimbolo record;
+    std::string_view name, content;
     for (int i = 0; i < columns && i < kColumns; ++i) {
       const char* text = values[i];
       switch (i) {
         // The grid's columns read the name, type, content and date from the record, when
         // shown (most rows of a long listing never are).
-        case 0:
-          // A name that its UTF-8 gives back keeps no bytes of its own (most do).
-          if (!ColumnText(text, record.Nombre)) {
-            dialog->FStoredNames[dialog->Registros.size()] = {text, false};
-          }
-          break;
+        case 0: name = ColumnBytes(text); break;
         case 1:
           record.Tipo = ColumnInt(text, 0);
           // The odd texts whose Tipo does not tell the cell ("00" is 0 and a business card).
@@ -320,7 +315,7 @@ int FillGridRow(void* context, int columns, char** values, char** /*names*/) {
             grid->SetCells(1, row, record.Tipo == 0 ? kTarjeta : kTextoLibre);
           }
           break;
-        case 2: ColumnText(text, record.Contenido); break;
+        case 2: content = ColumnBytes(text); break;
         case 3:
           // A text that is not a number (only other software writes one) lists with no date.
           if (std::optional<TDateTime> moment = ColumnMoment(text)) {
@@ -336,14 +331,13 @@ int FillGridRow(void* context, int columns, char** values, char** /*names*/) {
         case 8: record.Margen = ColumnInt(text, 4); break;
       }
     }
-    dialog->Registros.push_back(std::move(record));
+    dialog->Registros.Append(record, name, content);
     dialog->FNextRow = row + 1;
     grid->SetRowCount(row + 1);
     grid->SetRow(row);
     return 0;
   } catch (...) {
     // A row without its record is not listed: rows and records stay one to one.
-    dialog->FStoredNames.erase(dialog->Registros.size());
     for (int c = 0; c < grid->ColCount(); ++c) grid->SetCells(c, row, kEmpty);
     dialog->FRowFailure = std::current_exception();
     return 1;
@@ -377,9 +371,11 @@ void TFLeerSQLite::Button1Click(TObject* /*Sender*/) {
   try {
     // The name exactly as the row held it: its text may not give those bytes back (a NUL,
     // bytes that are not UTF-8, a BLOB).
-    const auto kept = FStoredNames.find(static_cast<std::size_t>(row - 1));
+    const auto index = static_cast<std::size_t>(row - 1);
     const StoredName stored =
-        kept != FStoredNames.end() ? kept->second : StoredName{WideToUtf8(name), false};
+        index < Registros.size()
+            ? StoredName{std::string(Registros.NameBytes(index)), Registros.NameIsBlob(index)}
+            : StoredName{WideToUtf8(name), false};
     TConexionSQLite connection(FDBPath, &FDB, TConexionSQLite::kExistingFile);
     int removed = 0;
     const int result = DeleteByName(FDB, stored, removed);

@@ -8,26 +8,12 @@
 #include <cstdint>
 #include <exception>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "datasets/DataSetList.h"
 #include "platform/Vcl.h"
 
 struct sqlite3;
-
-// One stored data set as the dialog keeps it. The integer fields hold the defaults that a
-// column text which is not an integer gives.
-struct TDatosSimbolo {
-  UnicodeString Nombre;
-  int Tipo = 0;  // 0 free text, 1 business card
-  UnicodeString Contenido;
-  TDateTime Fecha = 0;
-  int ColorFondo = 0xFFFFFF;
-  int ColorSimbolo = 0;
-  int NivelError = 1;
-  int ModuleSize = 6;
-  int Margen = 4;
-};
 
 class TFLeerSQLite : public TForm {
  public:
@@ -65,13 +51,7 @@ class TFLeerSQLite : public TForm {
   std::string FDBPath;  // UTF-8 path for sqlite3_open; empty when nothing is stored
   sqlite3* FDB = nullptr;
   int FNextRow = 1;  // the grid row of the next listed data set
-  std::vector<TDatosSimbolo> Registros;  // element r-1 belongs to grid row r
-
-  // A row's NOMBRE exactly as stored: its bytes, and whether SQLite holds it as a BLOB.
-  struct StoredName {
-    std::string bytes;
-    bool blob = false;
-  };
+  DataSetList Registros;  // element r-1 belongs to grid row r
 
  private:
   friend int FillGridRow(void*, int, char**, char**);
@@ -81,9 +61,6 @@ class TFLeerSQLite : public TForm {
   // each row to FillGridRow; SQLITE_OK, the failing result code, or SQLITE_ABORT when a row
   // could not be listed. The statement is finalized on every way out.
   int RunListing(const char* sql, const std::string* pattern);
-  // The names of the listed rows as stored, by record index, for the delete: only those whose
-  // text does not give their bytes back (a NUL inside, bytes that are not UTF-8, a BLOB).
-  std::unordered_map<std::size_t, StoredName> FStoredNames;
   // A failure caught inside the row handler, raised again once SQLite has returned.
   std::exception_ptr FRowFailure;
 };
