@@ -11,6 +11,7 @@
 #include <new>
 
 #include "BitmapAccess.h"
+#include "PackTwoColours.h"
 #include "PngTwoColours.h"
 #include "platform/Graphics.h"
 
@@ -47,38 +48,52 @@ struct Layout {
   std::size_t rowBytes = 0;
 };
 
+// For each row of the picture, the row whose pixels it holds (itself, or one it repeats), read
+// once for the whole encoding.
+using Origins = std::vector<int>;
+
+Origins OriginsOf(const TBitmap& bitmap) {
+  Origins origins(static_cast<std::size_t>(bitmap.Height()));
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    origins[static_cast<std::size_t>(y)] = BitmapAccess::OriginOf(bitmap, y);
+  }
+  return origins;
+}
+
 // Whether row y holds the pixels of the row above: both repeat the same row. (A row may repeat
 // one farther up, as the quiet zone's last rows repeat its first.)
-bool RepeatsRowAbove(const TBitmap& bitmap, int y) {
-  return y > 0 && BitmapAccess::OriginOf(bitmap, y) == BitmapAccess::OriginOf(bitmap, y - 1);
+bool RepeatsRowAbove(const Origins& origins, int y) {
+  return y > 0 &&
+         origins[static_cast<std::size_t>(y)] == origins[static_cast<std::size_t>(y) - 1];
 }
 
 // The rows that are not repeats of the one above.
-std::size_t RowsUnlikeAbove(const TBitmap& bitmap) {
+std::size_t RowsUnlikeAbove(const Origins& origins) {
   std::size_t count = 0;
-  for (int y = 0; y < bitmap.Height(); ++y) count += !RepeatsRowAbove(bitmap, y);
+  for (std::size_t y = 0; y < origins.size(); ++y) {
+    count += !RepeatsRowAbove(origins, static_cast<int>(y));
+  }
   return count;
 }
 
 // How the picture's rows, packed as layout says, are deflated.
-PngDeflate DeflateOf(const TBitmap& bitmap, const Layout& layout) {
-  return PngDeflateFor(layout.rowBytes, static_cast<std::size_t>(bitmap.Height()),
-                       RowsUnlikeAbove(bitmap));
+PngDeflate DeflateOf(const Origins& origins, const Layout& layout) {
+  return PngDeflateFor(layout.rowBytes, origins.size(), RowsUnlikeAbove(origins));
 }
 
 // The rows that are their own, not repeats of another.
-std::size_t OwnRows(const TBitmap& bitmap) {
+std::size_t OwnRows(const Origins& origins) {
   std::size_t own = 0;
-  for (int y = 0; y < bitmap.Height(); ++y) own += BitmapAccess::OriginOf(bitmap, y) == y;
+  for (std::size_t y = 0; y < origins.size(); ++y) own += origins[y] == static_cast<int>(y);
   return own;
 }
 
 // The colours in the order they first appear, read on the rows that are their own; empty when
 // there are more than 256.
-std::vector<std::uint32_t> PaletteOf(const TBitmap& bitmap) {
+std::vector<std::uint32_t> PaletteOf(const TBitmap& bitmap, const Origins& origins) {
   std::vector<std::uint32_t> palette;
   for (int y = 0; y < bitmap.Height(); ++y) {
-    if (BitmapAccess::OriginOf(bitmap, y) != y) continue;
+    if (origins[static_cast<std::size_t>(y)] != y) continue;
     const std::uint32_t* src = BitmapAccess::Row(bitmap, y);
     for (int x = 0; x < bitmap.Width(); ++x) {
       // Most pixels are one of the first two colours.
@@ -118,61 +133,33 @@ void PackRow(const Layout& layout, const std::uint32_t* src, int width, std::uin
   }
 }
 
-// Packs a row of a two-colour picture at one bit a pixel, 1 where it is dark; false when a
-// pixel is neither colour. Eight pixels make a byte without a branch: most rows are their own
-// at small module sizes.
-bool PackTwoColours(const std::uint32_t* src, int width, std::uint32_t light, std::uint32_t dark,
-                    std::uint8_t* line) {
-  unsigned stray = 0;
-  int x = 0;
-  for (; x + 8 <= width; x += 8) {
-    unsigned byte = 0;
-    for (int k = 0; k < 8; ++k) {
-      const std::uint32_t pixel = src[x + k];
-      byte = (byte << 1) | static_cast<unsigned>(pixel != light);
-      stray |= static_cast<unsigned>(pixel != light && pixel != dark);
-    }
-    *line++ = static_cast<std::uint8_t>(byte);
-  }
-  if (x < width) {
-    unsigned byte = 0;
-    const int left = width - x;
-    for (; x < width; ++x) {
-      byte = (byte << 1) | static_cast<unsigned>(src[x] != light);
-      stray |= static_cast<unsigned>(src[x] != light && src[x] != dark);
-    }
-    *line = static_cast<std::uint8_t>(byte << (8 - left));
-  }
-  return stray == 0;
-}
-
 // The rows of a picture of at most two colours packed ahead, the rows that are their own only
 // (the palette is then known in the same pass), each led by its filter byte "None"; false, with
 // layout untouched, for more colours.
-bool PackedAhead(const TBitmap& bitmap, Layout& layout, std::vector<std::uint8_t>& packed,
-                 std::vector<std::size_t>& offsets) {
+bool PackedAhead(const TBitmap& bitmap, const Origins& origins, Layout& layout,
+                 std::vector<std::uint8_t>& packed, std::vector<std::size_t>& offsets) {
   const int w = bitmap.Width();
   const std::uint32_t light = BitmapAccess::Row(bitmap, 0)[0];
   std::uint32_t dark = light;
   for (int y = 0; y < bitmap.Height() && dark == light; ++y) {
-    if (BitmapAccess::OriginOf(bitmap, y) != y) continue;
+    if (origins[static_cast<std::size_t>(y)] != y) continue;
     const std::uint32_t* src = BitmapAccess::Row(bitmap, y);
     const std::uint32_t* other =
         std::find_if(src, src + w, [&](std::uint32_t pixel) { return pixel != light; });
     if (other != src + w) dark = *other;
   }
   const std::size_t rowBytes = (static_cast<std::size_t>(w) + 7) / 8;
-  packed.reserve(OwnRows(bitmap) * (rowBytes + 1));
+  packed.reserve(OwnRows(origins) * (rowBytes + 1));
   offsets.resize(static_cast<std::size_t>(bitmap.Height()));
   for (int y = 0; y < bitmap.Height(); ++y) {
-    const int origin = BitmapAccess::OriginOf(bitmap, y);
+    const int origin = origins[static_cast<std::size_t>(y)];
     if (origin != y) {
       offsets[static_cast<std::size_t>(y)] = offsets[static_cast<std::size_t>(origin)];
       continue;
     }
     offsets[static_cast<std::size_t>(y)] = packed.size();
     packed.resize(packed.size() + 1 + rowBytes, 0);
-    if (!PackTwoColours(BitmapAccess::Row(bitmap, y), w, light, dark,
+    if (!PackTwoColoursFast(BitmapAccess::Row(bitmap, y), w, light, dark,
                         packed.data() + packed.size() - rowBytes)) {
       packed.clear();
       offsets.clear();
@@ -189,7 +176,7 @@ bool PackedAhead(const TBitmap& bitmap, Layout& layout, std::vector<std::uint8_t
 // The libpng part: only plain data lives in this frame, as the error jump lands here.
 // The rows come packed ahead (at offsets into packed, after their filter byte), or are packed
 // into line as they go.
-bool Write(const TBitmap& bitmap, const Layout& layout, png_color* colours,
+bool Write(const TBitmap& bitmap, const Origins& origins, const Layout& layout, png_color* colours,
            const std::uint8_t* packed, const std::size_t* offsets, std::uint8_t* line,
            std::vector<std::uint8_t>* file) {
   png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning,
@@ -207,7 +194,7 @@ bool Write(const TBitmap& bitmap, const Layout& layout, png_color* colours,
                indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (indexed) png_set_PLTE(png, info, colours, static_cast<int>(layout.palette.size()));
-  const PngDeflate deflate = DeflateOf(bitmap, layout);
+  const PngDeflate deflate = DeflateOf(origins, layout);
   png_set_compression_level(png, deflate.level);
   png_set_compression_window_bits(png, deflate.windowBits);
   png_set_compression_strategy(png, deflate.strategy);
@@ -216,7 +203,7 @@ bool Write(const TBitmap& bitmap, const Layout& layout, png_color* colours,
                  deflate.upOnRepeats ? PNG_FILTER_NONE | PNG_FILTER_UP : PNG_FILTER_NONE);
   png_write_info(png, info);
   for (int y = 0; y < bitmap.Height(); ++y) {
-    const bool repeats = RepeatsRowAbove(bitmap, y);
+    const bool repeats = RepeatsRowAbove(origins, y);
     // The first row keeps both filters, so that libpng sets itself up to keep the row above;
     // both give the row itself there, and libpng takes "None".
     if (deflate.upOnRepeats && y > 0) {
@@ -262,13 +249,14 @@ bool Encode(const TBitmap& bitmap, std::vector<std::uint8_t>& file, bool ownWrit
     Layout layout;
     std::vector<std::uint8_t> packed;
     std::vector<std::size_t> offsets;
-    const bool ahead = PackedAhead(bitmap, layout, packed, offsets);
+    const Origins origins = OriginsOf(bitmap);
+    const bool ahead = PackedAhead(bitmap, origins, layout, packed, offsets);
     // Room for what a symbol's file takes, so that the small writes seldom grow it.
     file.reserve(size + 4096 + (ahead ? packed.size() / 4 : 0));
     if (ahead && ownWriter) {
       std::vector<bool> repeats(static_cast<std::size_t>(bitmap.Height()));
       for (int y = 0; y < bitmap.Height(); ++y) {
-        repeats[static_cast<std::size_t>(y)] = RepeatsRowAbove(bitmap, y);
+        repeats[static_cast<std::size_t>(y)] = RepeatsRowAbove(origins, y);
       }
       PackedRows rows;
       rows.width = bitmap.Width();
@@ -279,12 +267,12 @@ bool Encode(const TBitmap& bitmap, std::vector<std::uint8_t>& file, bool ownWrit
       rows.packed = packed.data();
       rows.offsets = offsets.data();
       rows.repeats = &repeats;
-      if (WriteTwoColourPng(rows, DeflateOf(bitmap, layout), g_allocate, file)) return true;
+      if (WriteTwoColourPng(rows, DeflateOf(origins, layout), g_allocate, file)) return true;
       file.resize(size);
       return false;
     }
     if (!ahead) {
-      layout.palette = PaletteOf(bitmap);
+      layout.palette = PaletteOf(bitmap, origins);
       const std::size_t count = layout.palette.size();
       layout.depth = count == 0 ? 8 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
       const auto width = static_cast<std::size_t>(bitmap.Width());
@@ -296,7 +284,7 @@ bool Encode(const TBitmap& bitmap, std::vector<std::uint8_t>& file, bool ownWrit
                                   static_cast<png_byte>(pixel >> 8), static_cast<png_byte>(pixel)});
     }
     std::vector<std::uint8_t> line(ahead ? 0 : layout.rowBytes);
-    if (Write(bitmap, layout, colours.data(), ahead ? packed.data() : nullptr, offsets.data(),
+    if (Write(bitmap, origins, layout, colours.data(), ahead ? packed.data() : nullptr, offsets.data(),
               line.data(), &file)) {
       return true;
     }
