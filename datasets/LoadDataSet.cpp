@@ -82,7 +82,8 @@ void LoadDataSet(TForm_QR* form) {
     if (row == 0) return;
     if (dialog->StringGrid1->Cells(0, row).empty()) return;
     if (row > static_cast<int>(dialog->Registros.size())) return;
-    const TDatosSimbolo& record = dialog->Registros[static_cast<std::size_t>(row - 1)];
+    // Made from the listed row: its texts decoded from the bytes the listing kept.
+    const TDatosSimbolo record = dialog->Registros[static_cast<std::size_t>(row - 1)];
 
     // A card too long for any symbol goes no further: ten huge lines laid out in the fields
     // would cost the toolkit hundreds of bytes a character before the generation refused them.
