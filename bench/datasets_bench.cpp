@@ -6,7 +6,7 @@
 // - the keystroke "a" in "Buscar:" (from the empty search), to the grid painted and idle;
 // - emptying the search (from "a" back to the full listing), likewise.
 // And its memory: with 100,000 listed, the memory the open dialog holds per listed row, at most
-// 1.2 x the records and their texts; after the dialog over 1,000,000 closes, the resident
+// 1.2 x what the same rows take as records (TDatosSimbolo) with their texts; after the dialog over 1,000,000 closes, the resident
 // memory back within 10 % of what it was before it opened (measured first in the process,
 // after one opening over 100,000 that loads what stays for the run whatever is listed).
 // The databases lie in fresh data homes under /dev/shm (or $PIXMARKO_BENCH_DIR); the process
@@ -272,6 +272,7 @@ void BM_MemoryPerRow(benchmark::State& state) {
     TFLeerSQLite* dialog = OpenDialog();
     held = HeapBytes() - before;
     rows = dialog->Registros.size();
+    // The same rows as a list of records would hold them.
     records = static_cast<double>(rows * sizeof(TDatosSimbolo));
     for (const TDatosSimbolo& record : dialog->Registros) {
       records += TextBytes(record.Nombre) + TextBytes(record.Contenido);
@@ -282,7 +283,7 @@ void BM_MemoryPerRow(benchmark::State& state) {
   state.counters["held_B_per_row"] = held / static_cast<double>(rows);
   state.counters["records_B_per_row"] = records / static_cast<double>(rows);
   char reference[96];
-  std::snprintf(reference, sizeof reference, "records and texts %.0f B a row; the open dialog %.0f B",
+  std::snprintf(reference, sizeof reference, "as records %.0f B a row; the open dialog %.0f B",
                 records / static_cast<double>(rows), held / static_cast<double>(rows));
   bench::Record("Memory/per listed row, 100000 listed", held / records, 1.2, reference);
 }
