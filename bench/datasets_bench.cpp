@@ -6,9 +6,10 @@
 // - the keystroke "a" in "Buscar:" (from the empty search), to the grid painted and idle;
 // - emptying the search (from "a" back to the full listing), likewise.
 // And its memory: with 100,000 listed, the memory the open dialog holds per listed row, at most
-// 1.2 x what the same rows take as records (TDatosSimbolo) with their texts; after the dialog over 1,000,000 closes, the resident
-// memory back within 10 % of what it was before it opened (measured first in the process,
-// after one opening over 100,000 that loads what stays for the run whatever is listed).
+// 1.2 x what the same rows take as records (TDatosSimbolo) with their texts; after the dialog
+// over 1,000,000 closes, the resident memory back within 10 % of what it was before it opened
+// (measured first in the process, after one opening over 100,000 that loads what stays for the
+// run whatever is listed).
 // The databases lie in fresh data homes under /dev/shm (or $PIXMARKO_BENCH_DIR); the process
 // runs under es_ES.UTF-8 unless $PIXMARKO_BENCH_LANG names another locale.
 #include <benchmark/benchmark.h>

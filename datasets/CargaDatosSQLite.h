@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <exception>
 #include <string>
-#include <vector>
 
 #include "datasets/DataSetList.h"
 #include "platform/Vcl.h"

@@ -34,7 +34,7 @@ class DataSetList {
   // Reads the list as a sequence of records, each made when reached.
   class const_iterator {
    public:
-    using iterator_category = std::forward_iterator_tag;
+    using iterator_category = std::input_iterator_tag;  // it yields records made afresh
     using value_type = TDatosSimbolo;
     using difference_type = std::ptrdiff_t;
     using pointer = void;
