@@ -33,34 +33,34 @@ char* DataSetList::Room(std::size_t size) {
   return room;
 }
 
-void DataSetList::Append(const TDatosSimbolo& numbers, std::string_view name,
-                         std::string_view content) {
+char* DataSetList::Place(std::string_view name, std::string_view content) {
   if (name.size() >= kBlobBit || content.size() >= kBlobBit) {
     throw std::length_error("A stored text is longer than the list keeps.");
   }
+  char* texts = Room(name.size() + content.size());
+  if (!name.empty()) std::memcpy(texts, name.data(), name.size());
+  if (!content.empty()) std::memcpy(texts + name.size(), content.data(), content.size());
+  return texts;
+}
+
+void DataSetList::Append(const TDatosSimbolo& numbers, std::string_view name,
+                         std::string_view content) {
   if (size_ / kRowsPerBlock == rowBlocks_.size()) {
     TLargeBlock made(kRowsPerBlock * sizeof(Row));
     rowBlocks_.push_back(std::move(made));
   }
-  char* texts = Room(name.size() + content.size());
-  if (!name.empty()) std::memcpy(texts, name.data(), name.size());
-  if (!content.empty()) std::memcpy(texts + name.size(), content.data(), content.size());
-  Row* row = reinterpret_cast<Row*>(rowBlocks_[size_ / kRowsPerBlock].data()) + size_ % kRowsPerBlock;
-  *row = {texts, static_cast<std::uint32_t>(name.size()),
-          static_cast<std::uint32_t>(content.size()), numbers.Fecha, numbers.Tipo,
-          numbers.ColorFondo, numbers.ColorSimbolo, numbers.NivelError, numbers.ModuleSize,
-          numbers.Margen};
+  char* texts = Place(name, content);
+  RowAt(size_) = {texts, static_cast<std::uint32_t>(name.size()),
+                  static_cast<std::uint32_t>(content.size()), numbers.Fecha, numbers.Tipo,
+                  numbers.ColorFondo, numbers.ColorSimbolo, numbers.NivelError,
+                  numbers.ModuleSize, numbers.Margen};
   ++size_;
 }
 
 void DataSetList::SetLastName(std::string_view name, bool blob) {
-  if (name.size() >= kBlobBit) throw std::length_error("A stored text is longer than the list keeps.");
-  Row& row = const_cast<Row&>(RowAt(size_ - 1));
-  const std::string_view content(row.texts + (row.nameSize & ~kBlobBit), row.contentSize);
   // Both texts again, side by side; the old copy stays unused in its block (rare names only).
-  char* texts = Room(name.size() + content.size());
-  if (!name.empty()) std::memcpy(texts, name.data(), name.size());
-  if (!content.empty()) std::memcpy(texts + name.size(), content.data(), content.size());
+  char* texts = Place(name, ContentBytes(size_ - 1));
+  Row& row = RowAt(size_ - 1);
   row.texts = texts;
   row.nameSize = static_cast<std::uint32_t>(name.size()) | (blob ? kBlobBit : 0);
 }
@@ -82,9 +82,14 @@ void DataSetList::Nombre(std::size_t i, UnicodeString& text) const {
   DecodeUtf8(bytes.data(), bytes.size(), text);
 }
 
-void DataSetList::Contenido(std::size_t i, UnicodeString& text) const {
+std::string_view DataSetList::ContentBytes(std::size_t i) const {
   const Row& row = RowAt(i);
-  DecodeUtf8(row.texts + (row.nameSize & ~kBlobBit), row.contentSize, text);
+  return {row.texts + (row.nameSize & ~kBlobBit), row.contentSize};
+}
+
+void DataSetList::Contenido(std::size_t i, UnicodeString& text) const {
+  const std::string_view bytes = ContentBytes(i);
+  DecodeUtf8(bytes.data(), bytes.size(), text);
 }
 
 TDatosSimbolo DataSetList::operator[](std::size_t i) const {

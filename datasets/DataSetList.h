@@ -109,6 +109,13 @@ class DataSetList {
   const Row& RowAt(std::size_t i) const {
     return reinterpret_cast<const Row*>(rowBlocks_[i / kRowsPerBlock].data())[i % kRowsPerBlock];
   }
+  Row& RowAt(std::size_t i) {
+    return reinterpret_cast<Row*>(rowBlocks_[i / kRowsPerBlock].data())[i % kRowsPerBlock];
+  }
+  std::string_view ContentBytes(std::size_t i) const;
+  // The two texts side by side in the blocks; throws std::length_error for a text whose size
+  // the row cannot note, std::bad_alloc when no block can be had.
+  char* Place(std::string_view name, std::string_view content);
   // Room for size bytes of texts: the rest of the block in use, else the next block kept from
   // an earlier listing that is large enough, else a new block.
   char* Room(std::size_t size);
