@@ -47,6 +47,25 @@ inline double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
+// From the times of every pair (in seconds): the medians, their ratio against target, as the
+// benchmark's counters and as name's row in the summary.
+inline void Conclude(benchmark::State& state, const std::string& name, double target,
+                     const std::string& referenceName, const std::vector<double>& refTimes,
+                     const std::vector<double>& subjectTimes) {
+  Outcome outcome;
+  outcome.refMs = Median(refTimes) * 1e3;
+  outcome.subjectMs = Median(subjectTimes) * 1e3;
+  outcome.ratio = outcome.refMs > 0 ? outcome.subjectMs / outcome.refMs : 0;
+  outcome.target = target;
+  outcome.reference = referenceName;
+  state.counters["ratio"] = outcome.ratio;
+  state.counters["target"] = target;
+  state.counters["ref_ms"] = outcome.refMs;
+  state.counters["subject_ms"] = outcome.subjectMs;
+  state.counters["met"] = target > 0 && outcome.ratio <= target ? 1 : 0;
+  Outcomes()[name] = outcome;
+}
+
 // Runs reference() and subject() once per iteration, under name in the summary, alternating which
 // goes first so that neither always finds the caches warmed by the other, and sets the counters. A
 // benchmark that has something else to report adds its own counters after this returns. idle() runs
@@ -82,18 +101,7 @@ void Paired(benchmark::State& state, const std::string& name, double target,
     state.SetIterationTime(subjectTime);
     idle();
   }
-  Outcome outcome;
-  outcome.refMs = Median(refTimes) * 1e3;
-  outcome.subjectMs = Median(subjectTimes) * 1e3;
-  outcome.ratio = outcome.refMs > 0 ? outcome.subjectMs / outcome.refMs : 0;
-  outcome.target = target;
-  outcome.reference = referenceName;
-  state.counters["ratio"] = outcome.ratio;
-  state.counters["target"] = target;
-  state.counters["ref_ms"] = outcome.refMs;
-  state.counters["subject_ms"] = outcome.subjectMs;
-  state.counters["met"] = target > 0 && outcome.ratio <= target ? 1 : 0;
-  Outcomes()[name] = outcome;
+  Conclude(state, name, target, referenceName, refTimes, subjectTimes);
 }
 
 template <typename Reference, typename Subject>

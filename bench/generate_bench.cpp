@@ -481,19 +481,11 @@ void BM_Generar(benchmark::State& state, Case which, int version, int moduleSize
     subjectTimes.push_back(subject);
     state.SetIterationTime(subject);
   }
-  bench::Outcome outcome;
-  outcome.refMs = bench::Median(refTimes) * 1e3;
-  outcome.subjectMs = bench::Median(subjectTimes) * 1e3;
-  outcome.ratio = outcome.refMs > 0 ? outcome.subjectMs / outcome.refMs : 0;
-  outcome.target = kTarget;
-  outcome.reference = "encoder, QImage filled (reused at the same size), QScrollArea painted";
-  state.counters["ratio"] = outcome.ratio;
-  state.counters["target"] = kTarget;
-  state.counters["ref_ms"] = outcome.refMs;
-  state.counters["subject_ms"] = outcome.subjectMs;
-  state.counters["met"] = outcome.ratio <= kTarget ? 1 : 0;
-  bench::Outcomes()[std::string("Generar/") + NameOf(which) + "/v" + std::to_string(version) +
-                    "/s" + std::to_string(moduleSize)] = outcome;
+  bench::Conclude(state,
+                 std::string("Generar/") + NameOf(which) + "/v" + std::to_string(version) + "/s" +
+                     std::to_string(moduleSize),
+                 kTarget, "encoder, QImage filled (reused at the same size), QScrollArea painted",
+                 refTimes, subjectTimes);
 }
 
 void Register() {
