@@ -29,27 +29,11 @@ bounded 20 "typing" xdotool type --delay 25 -- "Hola"
 bounded 10 "clicking \"Generar\"" xdotool mousemove --window "$window" 58 $((height - 42)) click 1
 [ -n "$(read_symbol_from_screen 15)" ] || fail "no symbol on the screen within 15s of \"Generar\""
 
-# The file name box has the focus; Alt+G is the access key of "&Guardar" only.
-save_as() {
-  local dialog
-  # Down from a freshly opened menu selects its first item, "Guardar como...".
-  from_archivo "$window" '"Guardar como..."' Down Return
-  dialog=$(find_window '^Guardar como$' 15)
-  [ -n "$dialog" ] || {
-    screenshot
-    alive "waiting for the save dialog"
-    fail "no save dialog titled \"Guardar como\" within 15s (English \"Save As\": Qt's translations not loaded?)"
-  }
-  has_icon "$dialog" || { screenshot; fail "the save dialog carries no icon"; }
-  bounded 10 "focusing the save dialog" xdotool windowfocus --sync "$dialog"
-  bounded 10 "selecting the file name" xdotool key ctrl+a
-  bounded 20 "typing the file name" xdotool type --delay 20 -- "$1"
-  sleep 0.3
-  bounded 10 "pressing Alt+G (\"Guardar\")" xdotool key alt+g
-}
+# The save dialog carries the program's icon too.
+dialog_has_icon() { has_icon "$1" || { screenshot; fail "the save dialog carries no icon"; }; }
 
 target="$work/simbolo.png"
-save_as "$target"
+save_as "$target" dialog_has_icon
 deadline=$((SECONDS + 10))
 until [ -s "$target" ]; do
   [ "$SECONDS" -lt "$deadline" ] || { screenshot; fail "no picture at $target 10s after Alt+G: the dialog has no \"Guardar\" button"; }
@@ -60,7 +44,7 @@ done
 
 # The same name again: the question whether to replace it, answered "Sí" with its access key.
 touch -d '2001-01-01' "$target"
-save_as "$target"
+save_as "$target" dialog_has_icon
 wait_windows_above 2 "the question whether to replace the file"
 bounded 10 "answering \"Sí\" (Alt+S)" xdotool key alt+s
 deadline=$((SECONDS + 10))

@@ -38,17 +38,9 @@ expect_symbol "$text" "\"Generar\" before the saves"
 # "Guardar como..." onto an existing name: the dialog's question answered "Sí" (Alt+S), then
 # the program's error box, answered with Return.
 save_over() {
-  local what=$1 dialog box
+  local what=$1 box
   bounded 10 "focusing the window" xdotool windowactivate --sync "$window"
-  # Down from a freshly opened menu selects its first item, "Guardar como...".
-  from_archivo "$window" '"Guardar como..."' Down Return
-  dialog=$(find_window '^Guardar como$' 15)
-  [ -n "$dialog" ] || { screenshot; alive "waiting for the save dialog"; fail "no save dialog within 15s"; }
-  bounded 10 "focusing the save dialog" xdotool windowfocus --sync "$dialog"
-  bounded 10 "selecting the file name" xdotool key ctrl+a
-  bounded 20 "typing the file name" xdotool type --delay 20 -- "$2"
-  sleep 0.3
-  bounded 10 "pressing Alt+G (\"Guardar\")" xdotool key alt+g
+  save_as "$2"
   wait_windows_above 2 "the question whether to replace $what"
   bounded 10 "answering \"Sí\" (Alt+S)" xdotool key alt+s
   box=$(find_window '^Error al guardar el archivo\.$' 15)

@@ -214,6 +214,28 @@ click() { bounded 10 "clicking $3" xdotool mousemove --window "$window" "$1" "$2
 keys() { bounded 10 "pressing $*" xdotool key --delay 60 "$@"; }
 type_text() { bounded 60 "typing \"$1\"" xdotool type --delay 25 -- "$1"; }
 
+# save_as FILE [CHECK]: "Archivo" > "Guardar como...", FILE typed over the proposed name, then
+# Alt+G ("&Guardar"). CHECK, when given, is run with the dialog's window as soon as the dialog
+# is shown (Alt+G may close it).
+save_as() {
+  local dialog
+  # Down from a freshly opened menu selects its first item, "Guardar como...".
+  from_archivo "$window" '"Guardar como..."' Down Return
+  dialog=$(find_window '^Guardar como$' 15)
+  [ -n "$dialog" ] || {
+    screenshot
+    alive "waiting for the save dialog"
+    fail "no save dialog titled \"Guardar como\" within 15s (English \"Save As\": Qt's translations not loaded?)"
+  }
+  [ -z "${2:-}" ] || "$2" "$dialog"
+  # The file name box has the focus; Alt+G is the access key of "&Guardar" only.
+  bounded 10 "focusing the save dialog" xdotool windowfocus --sync "$dialog"
+  bounded 10 "selecting the file name" xdotool key ctrl+a
+  bounded 20 "typing the file name" xdotool type --delay 20 -- "$1"
+  sleep 0.3
+  bounded 10 "pressing Alt+G (\"Guardar\")" xdotool key alt+g
+}
+
 # Opens a menu with its access key and chooses an item with the item's own key.
 choose() {
   local before
