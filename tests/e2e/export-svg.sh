@@ -24,12 +24,11 @@ window=$(find_window "$title_regex" 30)
 [ -n "$window" ] || { alive "waiting for its window"; screenshot; fail "no main window within 30s"; }
 bounded 10 "focusing the window" xdotool windowactivate --sync "$window"
 
-# The free-text box, then "Generar" (42 above the client area's bottom edge).
-height=$(bounded 10 "reading the window's geometry" xwininfo -id "$window" | sed -n 's/^ *Height: *//p')
+# The free-text box, then "Generar".
 bounded 10 "clicking into the free-text box" xdotool mousemove --window "$window" 150 150 click 1
 sleep 0.5
 bounded 30 "typing the text" xdotool type --delay 25 -- "Hola SVG"
-bounded 10 "clicking \"Generar\"" xdotool mousemove --window "$window" 58 $((height - 42)) click 1
+click_generar
 [ "$(read_symbol_from_screen 15)" = "Hola SVG" ] || fail "no symbol reading \"Hola SVG\" on the screen"
 
 # "Archivo": up from a fresh menu is "Salir", once more "Exportar a SVG 96 dpi".

@@ -18,12 +18,11 @@ map_letters "Hola y adiós"
 start_program "$program" XDG_DATA_HOME="$home"
 main_window
 bounded 10 "focusing the window" xdotool windowactivate --sync "$window"
-height=$(xwininfo -id "$window" | sed -n 's/^ *Height: *//p')
 
 click 150 150 "into the free-text box"
 sleep 0.5
 type_text "Hola"
-click 58 $((height - 42)) '"Generar"'
+click_generar
 [ -n "$(read_symbol_from_screen 15)" ] || fail "no symbol on the screen within 15s of \"Generar\""
 
 # "Archivo", two menus to the right "Base de datos", its second item "Guardar datos".
@@ -39,6 +38,6 @@ alive "after the box"
 click 150 150 "into the free-text box"
 sleep 0.3
 type_text " y adiós"
-click 58 $((height - 42)) '"Generar"'
+click_generar
 expect_symbol "Hola y adiós" "the symbol after the box"
 echo "ok: \"Guardar datos\" under a data home too long for SQLite showed its error box and made nothing"

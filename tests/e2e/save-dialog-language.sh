@@ -20,13 +20,11 @@ main_window
 has_icon() { timeout 10 xprop -id "$1" -notype 32c _NET_WM_ICON 2>/dev/null | grep -Eq '^_NET_WM_ICON = [1-9][0-9]*, [1-9]'; }
 has_icon "$window" || fail "the main window carries no icon"
 
-# The free-text box, "Generar" (42 above the window's bottom edge) and "Archivo", as a person
-# finds them.
-height=$(xwininfo -id "$window" | sed -n 's/^ *Height: *//p')
+# The free-text box, "Generar" and "Archivo", as a person finds them.
 bounded 10 "clicking into the free-text box" xdotool mousemove --window "$window" 150 150 click 1
 sleep 0.5
 bounded 20 "typing" xdotool type --delay 25 -- "Hola"
-bounded 10 "clicking \"Generar\"" xdotool mousemove --window "$window" 58 $((height - 42)) click 1
+click_generar
 [ -n "$(read_symbol_from_screen 15)" ] || fail "no symbol on the screen within 15s of \"Generar\""
 
 # The save dialog carries the program's icon too.

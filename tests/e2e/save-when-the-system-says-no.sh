@@ -28,11 +28,10 @@ bounded 10 "focusing the window" xdotool windowactivate --sync "$window"
 
 # A symbol whose BMP outgrows both the limit and a pipe's buffer.
 text="Pixmarko guarda lo que tiene, aunque el sistema diga que no: 0123456789 0123456789"
-height=$(bounded 10 "reading the window's geometry" xwininfo -id "$window" | sed -n 's/^ *Height: *//p')
 click 150 150 "into the free-text box"
 sleep 0.5
 type_text "$text"
-click 58 $((height - 42)) '"Generar"'
+click_generar
 expect_symbol "$text" "\"Generar\" before the saves"
 
 # "Guardar como..." onto an existing name: the dialog's question answered "Sí" (Alt+S), then

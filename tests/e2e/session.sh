@@ -214,6 +214,13 @@ click() { bounded 10 "clicking $3" xdotool mousemove --window "$window" "$1" "$2
 keys() { bounded 10 "pressing $*" xdotool key --delay 60 "$@"; }
 type_text() { bounded 60 "typing \"$1\"" xdotool type --delay 25 -- "$1"; }
 
+# click_generar: a left click on "Generar", 42 above the bottom edge of the window $window.
+click_generar() {
+  local height
+  height=$(bounded 10 "reading the window's geometry" xwininfo -id "$window" | sed -n 's/^ *Height: *//p')
+  click 58 $((height - 42)) '"Generar"'
+}
+
 # save_as FILE [CHECK]: "Archivo" > "Guardar como...", FILE typed over the proposed name, then
 # Alt+G ("&Guardar"). CHECK, when given, is run with the dialog's window as soon as the dialog
 # is shown (Alt+G may close it).
