@@ -112,13 +112,8 @@ const Case kCases[] = {
      }},
 };
 
-class ReplaceFault : public window_commands::WindowTest {
+class ReplaceFault : public SaveWindowTest {
  protected:
-  void SetUp() override {
-    ProgramSignals();
-    MainWindowTest::SetUp();
-  }
-
   // A folder of its own for the unprivileged user, inside the scratch folder.
   fs::path UserFolder(const std::string& name) { return faults::UserFolder(scratch, name); }
 

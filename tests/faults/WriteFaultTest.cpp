@@ -33,13 +33,8 @@
 namespace faults {
 namespace {
 
-class WriteFault : public window_commands::WindowTest {
+class WriteFault : public SaveWindowTest {
  protected:
-  void SetUp() override {
-    ProgramSignals();
-    MainWindowTest::SetUp();
-  }
-
   // Runs every command once into `dir`, where a file of the chosen name exists already, while
   // the fault that makeFault returns is in force, and checks what the person sees and that
   // nothing changed on disk.
