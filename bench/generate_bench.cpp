@@ -50,6 +50,7 @@
 #include "mainwindow/UPpal.h"
 #include "Internal.h"
 #include "symbol/Generator.h"
+#include "tests/support/Files.h"
 
 extern char** environ;
 
@@ -364,15 +365,7 @@ class XServer {
   const std::string& Display() const { return display_; }
 
   // What the server said, for a server that would not start.
-  std::string Log() const {
-    std::string text;
-    if (std::FILE* file = std::fopen(log_.c_str(), "r")) {
-      char line[256];
-      while (std::fgets(line, sizeof line, file) != nullptr) text += line;
-      std::fclose(file);
-    }
-    return text;
-  }
+  std::string Log() const { return Contents(log_); }
 
  private:
   void Start() {
