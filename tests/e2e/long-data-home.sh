@@ -11,7 +11,8 @@ failure_dir=${2:-}
 source "$(dirname "$0")/session.sh"
 
 # 520 bytes or so: the data home fits Linux, qr.bd's path (25 bytes more) does not fit SQLite.
-home="$work/$(printf 'h%.0s' $(seq 200))/$(printf 'i%.0s' $(seq 200))/$(printf 'j%.0s' $(seq 100))"
+top="$work/$(printf 'h%.0s' $(seq 200))"
+home="$top/$(printf 'i%.0s' $(seq 200))/$(printf 'j%.0s' $(seq 100))"
 
 start_x --wm
 map_letters "Hola y adiós"
@@ -33,7 +34,7 @@ bounded 10 "focusing the box" xdotool windowactivate --sync "$box"
 keys Return
 wait_closed '^Error$' "the box stayed open after Return"
 alive "after the box"
-[ ! -e "$work/$(printf 'h%.0s' $(seq 200))" ] || fail "a folder was made under the long data home"
+[ ! -e "$top" ] || fail "a folder was made under the long data home"
 
 click 150 150 "into the free-text box"
 sleep 0.3
