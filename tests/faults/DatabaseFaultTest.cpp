@@ -316,7 +316,7 @@ TEST_F(DatabaseFault, ACheckThatFailsIsShownAndWritesNothing) {
     EXPECT_EQ(Boxes(), BoxList{InsertRefused(SqliteResultText(c.code))});
     EXPECT_EQ(Contents(DbFile()), bytes);
 
-    if (lock) lock.reset();
+    lock.reset();
     if (c.code == SQLITE_CORRUPT) WriteFile(DbFile(), whole);
     prompter.QueueAnswer(IDNO);
     Save(c.typed);
