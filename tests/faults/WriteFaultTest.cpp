@@ -210,6 +210,14 @@ struct Scene {
   std::shared_ptr<void> keep;
 };
 
+// A save run while writes stop at `bytes`.
+decltype(Scene::during) UnderFileSizeLimit(rlim_t bytes) {
+  return [bytes](const auto& save) {
+    FileSizeLimit limit(bytes);
+    save();
+  };
+}
+
 struct Row {
   const char* name;
   const Command& command;
@@ -337,10 +345,7 @@ TEST_F(SystemSaysNo, TheFileStaysWholeAndNothingIsLeftBeside) {
          s.folder = UserFolder(scratch, "limite-enlazado");
          s.file = s.folder / "imagen.bmp";
          Earlier(s.file, kEarlier, s.folder / "otro nombre.bmp");
-         s.during = [](const auto& save) {
-           FileSizeLimit limit(50 * 1024);  // ulimit -f 50
-           save();
-         };
+         s.during = UnderFileSizeLimit(50 * 1024);  // ulimit -f 50
          return std::string();
        }},
       {"a file-size limit on a file with an ACL and an attribute", png, EFBIG, nullptr,
@@ -349,10 +354,7 @@ TEST_F(SystemSaysNo, TheFileStaysWholeAndNothingIsLeftBeside) {
          s.file = s.folder / "imagen.png";
          Earlier(s.file, kEarlier);
          AddAclAndComment(s.file, 1002);
-         s.during = [](const auto& save) {
-           FileSizeLimit limit(100);
-           save();
-         };
+         s.during = UnderFileSizeLimit(100);
          return std::string();
        }},
       {"a pipe whose reader stops after 10 bytes", bmp, EPIPE, nullptr,
