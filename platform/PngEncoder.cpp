@@ -254,10 +254,6 @@ bool Encode(const TBitmap& bitmap, std::vector<std::uint8_t>& file, bool ownWrit
     // Room for what a symbol's file takes, so that the small writes seldom grow it.
     file.reserve(size + 4096 + (ahead ? packed.size() / 4 : 0));
     if (ahead && ownWriter) {
-      std::vector<bool> repeats(static_cast<std::size_t>(bitmap.Height()));
-      for (int y = 0; y < bitmap.Height(); ++y) {
-        repeats[static_cast<std::size_t>(y)] = RepeatsRowAbove(origins, y);
-      }
       PackedRows rows;
       rows.width = bitmap.Width();
       rows.height = bitmap.Height();
@@ -266,7 +262,6 @@ bool Encode(const TBitmap& bitmap, std::vector<std::uint8_t>& file, bool ownWrit
       rows.rowBytes = layout.rowBytes;
       rows.packed = packed.data();
       rows.offsets = offsets.data();
-      rows.repeats = &repeats;
       if (WriteTwoColourPng(rows, DeflateOf(origins, layout), g_allocate, file)) return true;
       file.resize(size);
       return false;

@@ -156,7 +156,7 @@ bool WriteTwoColourPng(const PackedRows& rows, const PngDeflate& deflate, PngAll
     uLong lineAdler = 1;        // of the last row that is its own, alone
     bool lineAdlerKnown = false;
     for (int y = 0; y < rows.height; ++y) {
-      const bool repeat = (*rows.repeats)[static_cast<std::size_t>(y)];
+      const bool repeat = y > 0 && rows.offsets[y] == rows.offsets[y - 1];
       const std::uint8_t* line = deflate.upOnRepeats && repeat
                                      ? upRow.data()
                                      : rows.packed + rows.offsets[y];

@@ -363,8 +363,15 @@ void TButton::ApplyText() {
 }
 
 void TButton::SetDefault(bool isDefault) {
-  if (auto* button = static_cast<QPushButton*>(Widget())) button->setDefault(isDefault);
-  if (TCustomForm* form = OwningForm(this)) LayerAccess::SetDefaultButton(*form, isDefault ? this : nullptr);
+  TCustomForm* form = OwningForm(this);
+  if (form == nullptr) {
+    if (auto* button = static_cast<QPushButton*>(Widget())) button->setDefault(isDefault);
+    return;
+  }
+  // The form marks the button Enter would click; a button that is not the default leaves the
+  // form's default as it is.
+  if (isDefault) LayerAccess::SetDefaultButton(*form, this);
+  else if (form->DefaultButton() == this) LayerAccess::SetDefaultButton(*form, nullptr);
 }
 
 void TButton::Click() {

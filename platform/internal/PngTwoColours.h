@@ -11,8 +11,9 @@
 
 #include "PngEncoder.h"
 
-// The picture's rows at one bit a pixel, each led by its filter byte (0): row y at offsets[y];
-// repeats[y] when row y holds the pixels of the row above.
+// The picture's rows at one bit a pixel, each led by its filter byte (0): row y at offsets[y].
+// A row packed once serves every row that holds its pixels, so row y holds the pixels of the row
+// above exactly when their offsets are the same.
 struct PackedRows {
   int width = 0;
   int height = 0;
@@ -21,7 +22,6 @@ struct PackedRows {
   std::size_t rowBytes = 0;
   const std::uint8_t* packed = nullptr;
   const std::size_t* offsets = nullptr;
-  const std::vector<bool>* repeats = nullptr;
 };
 
 // Appends the file to file; false when memory runs short (file then holds a part: the caller

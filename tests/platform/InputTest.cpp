@@ -205,6 +205,14 @@ TEST(Input, EnterClicksTheFocusedButtonElseTheDefaultOne) {
     QApplication::sendEvent(focus, &press);
     EXPECT_EQ(clicked, row.clicked);
   });
+  // Taking Default from a button that does not have it leaves the form's default button.
+  buttons["ok"]->SetDefault(true);
+  buttons["cancel"]->SetDefault(false);
+  WidgetOf(&form)->findChild<QWidget*>("edit")->setFocus();
+  clicked.clear();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(WidgetOf(&form)->focusWidget(), &press);
+  EXPECT_EQ(clicked, "ok");
   form.Close();
 }
 
